@@ -1,0 +1,82 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <nlohmann/json_fwd.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/core/Node.h"
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+class TemplateContext;
+
+// Base of every component. The engine calls, in this order of a component's life: set-up (Awake)
+// when it is created, becomes-active (OnEnable) whenever its node turns shown, Start before its
+// first frame, Update every frame while shown and enabled, and tear-down (OnDestroy) when its node
+// is destroyed.
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    virtual ~Component();
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    Node* GetNode() const { return _node; }
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    bool IsActiveAndEnabled() const;
+    // Removal was requested or done; such a component gets no more callbacks.
+    bool IsRemoved() const { return _removed; }
+
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnDestroy() {}
+
+    // Template settings, applied before set-up. Unknown keys are ignored by default.
+    virtual void Configure(const nlohmann::json& settings, TemplateContext& context);
+
+    // Starts a timed sequence on this component: it runs at once up to its first wait.
+    void StartCoroutine(Routine routine);
+    void StopAllCoroutines();
+    size_t RunningCoroutines() const;
+    // Calls fn after delaySeconds of game time, in frame step 6, unless the component goes first.
+    void Invoke(std::function<void()> fn, float delaySeconds);
+    void CancelInvoke();
+
+    template <class T>
+    ComponentRef<T> RefAs() {
+        return ComponentRef<T>(std::dynamic_pointer_cast<T>(shared_from_this()));
+    }
+
+private:
+    friend class Node;
+    friend class Engine;
+    struct Slot {
+        Routine routine;
+        bool running = false;
+        bool stopped = false;
+    };
+    struct Delayed {
+        float dueAt;
+        std::function<void()> fn;
+    };
+    void TickRoutines();
+    void TickDelayed();
+
+    Node* _node = nullptr;
+    bool _enabled = true;
+    bool _awoken = false;
+    bool _started = false;
+    bool _removed = false;
+    bool _tornDown = false;
+    std::vector<std::unique_ptr<Slot>> _routines;
+    std::vector<Delayed> _delayed;
+};
+
+}  // namespace engine

@@ -1,0 +1,185 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/Time.h"
+
+namespace engine {
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine() {
+    _sceneRoot = Node::Create("Scene");
+    _persistentRoot = Node::Create("KeepAcrossScenes");
+    _previous = g_current;
+    g_current = this;
+    Time::_time = 0.0f;
+    Time::_deltaTime = 0.0f;
+    Time::_frameCount = 0;
+}
+
+Engine::~Engine() {
+    // Everything still alive is torn down, then the trees go.
+    for (size_t i = 0; i < _persistentRoot->ChildCount(); ++i) RequestDestroy(_persistentRoot->Child(i));
+    for (size_t i = 0; i < _sceneRoot->ChildCount(); ++i) RequestDestroy(_sceneRoot->Child(i));
+    FlushDestroyed();
+    _sceneRoot.reset();
+    _persistentRoot.reset();
+    g_current = _previous;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) {
+        std::fputs("engine: no Engine exists. Did you create one before using nodes?\n", stderr);
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::HasCurrent() { return g_current != nullptr; }
+
+void Engine::KeepAcrossScenes(Node* node) {
+    if (!node) return;
+    Node* top = node;
+    while (top->Parent() && top->Parent() != _sceneRoot.get() && top->Parent() != _persistentRoot.get()) top = top->Parent();
+    if (top->Parent() == _sceneRoot.get()) top->SetParent(_persistentRoot.get());
+    top->_keepAcrossScenes = true;
+}
+
+void Engine::ClearScene() {
+    for (size_t i = 0; i < _sceneRoot->ChildCount(); ++i) RequestDestroy(_sceneRoot->Child(i));
+}
+
+Node* Engine::CreateSceneNode(std::string name) { return _sceneRoot->CreateChild(std::move(name)); }
+
+int Engine::AddHook(FrameStep step, std::function<void()> fn) {
+    const int id = _nextHook++;
+    _hooks[static_cast<size_t>(step)].push_back({id, std::move(fn)});
+    return id;
+}
+
+void Engine::RemoveHook(int id) {
+    for (auto& list : _hooks) std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+}
+
+void Engine::RunHooks(FrameStep step) {
+    auto hooks = _hooks[static_cast<size_t>(step)];
+    for (auto& h : hooks) h.fn();
+}
+
+void Engine::Register(const std::shared_ptr<Component>& c) { _components.push_back(c); }
+
+std::vector<std::shared_ptr<Component>> Engine::Snapshot() {
+    std::vector<std::shared_ptr<Component>> out;
+    out.reserve(_components.size());
+    size_t live = 0;
+    for (auto& w : _components) {
+        if (auto c = w.lock()) {
+            out.push_back(std::move(c));
+            _components[live++] = w;
+        }
+    }
+    _components.resize(live);
+    return out;
+}
+
+void Engine::ForEachComponent(const std::function<void(Component&)>& fn) {
+    for (auto& c : Snapshot())
+        if (!c->_removed) fn(*c);
+}
+
+void Engine::Step(float dt) {
+    _inFrame = true;
+    Time::_deltaTime = dt;
+    Time::_time += dt;
+    Time::_frameCount += 1;
+
+    RunHooks(FrameStep::Events);
+    RunHooks(FrameStep::Physics);
+    RunHooks(FrameStep::Pointer);
+
+    // Start step of components created since the last frame (and of ones that were hidden until now).
+    for (auto& c : Snapshot()) {
+        if (c->_started || !c->_awoken || c->_removed || !c->IsActiveAndEnabled() || c->_node->IsDestroying()) continue;
+        c->_started = true;
+        c->Start();
+    }
+    for (auto& c : Snapshot()) {
+        if (!c->_started || c->_removed || !c->IsActiveAndEnabled() || c->_node->IsDestroying()) continue;
+        c->Update();
+    }
+    for (auto& c : Snapshot()) {
+        if (c->_removed || !c->_node || c->_node->IsDestroying()) continue;
+        if (c->_node->ActiveInHierarchy()) c->TickRoutines();
+        c->TickDelayed();
+    }
+
+    RunHooks(FrameStep::Tweens);
+    FlushDestroyed();
+    RunHooks(FrameStep::Draw);
+    _inFrame = false;
+}
+
+void Engine::RequestDestroy(Node* node) {
+    if (!node || node == _sceneRoot.get() || node == _persistentRoot.get()) return;
+    if (node->_destroyRequested) return;
+    node->_destroyRequested = true;
+    _pendingNodes.push_back(node->weak_from_this());
+}
+
+void Engine::RequestDestroy(Component* c) {
+    if (!c || c->_removed) return;
+    c->_removed = true;
+    _pendingComponents.push_back(c->weak_from_this());
+}
+
+void Engine::TearDown(Component& c) {
+    if (c._tornDown) return;
+    c._tornDown = true;
+    const bool wasActive = c._awoken && c._enabled && c._node && c._node->ActiveInHierarchy();
+    c._removed = true;
+    c.StopAllCoroutines();
+    c._delayed.clear();
+    if (c._awoken) {
+        if (wasActive) c.OnDisable();
+        c.OnDestroy();
+    }
+}
+
+void Engine::FlushDestroyed() {
+    // Tear-down may destroy more; loop until nothing is pending.
+    while (!_pendingNodes.empty() || !_pendingComponents.empty()) {
+        auto comps = std::move(_pendingComponents);
+        _pendingComponents.clear();
+        for (auto& w : comps) {
+            auto c = w.lock();
+            if (!c) continue;
+            TearDown(*c);
+            if (Node* n = c->_node) {
+                std::erase_if(n->_components, [&](auto& p) { return p == c; });
+                c->_node = nullptr;
+            }
+        }
+        auto nodes = std::move(_pendingNodes);
+        _pendingNodes.clear();
+        for (auto& w : nodes) {
+            auto n = w.lock();
+            if (!n) continue;
+            // Tear-down runs parents before children, each node's components in the order added.
+            std::vector<std::shared_ptr<Node>> order{n};
+            for (size_t i = 0; i < order.size(); ++i)
+                for (auto& ch : order[i]->_children) order.push_back(ch);
+            for (auto& node : order) {
+                auto list = node->_components;
+                for (auto& c : list) TearDown(*c);
+            }
+            if (n->_parent) n->DetachFromParent();
+        }
+    }
+}
+
+}  // namespace engine

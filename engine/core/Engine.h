@@ -1,0 +1,85 @@
+#pragma once
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Node.h"
+
+namespace engine {
+
+// Steps of a frame that subsystems outside the core plug into (the core runs start, update,
+// routines and deferred destruction itself).
+enum class FrameStep { Events, Physics, Pointer, Tweens, Draw, Count };
+
+// The world and its frame loop. One engine is current at a time; game code reaches it through
+// the static facades (Time, Node::Destroy, ...).
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current();
+    static bool HasCurrent();
+
+    // Top-level nodes of the loaded scene are children of SceneRoot(); those kept across scene
+    // loads are children of PersistentRoot().
+    Node* SceneRoot() const { return _sceneRoot.get(); }
+    Node* PersistentRoot() const { return _persistentRoot.get(); }
+    // Moves the top-level node that holds `node` to the persistent root.
+    void KeepAcrossScenes(Node* node);
+    // Destroys every node of the loaded scene (deferred, like every destroy).
+    void ClearScene();
+    // A new top-level node in the loaded scene.
+    Node* CreateSceneNode(std::string name);
+
+    // Runs one frame of dt seconds in the fixed order of the frame.
+    void Step(float dt);
+    // True while Step is running.
+    bool InFrame() const { return _inFrame; }
+
+    int AddHook(FrameStep step, std::function<void()> fn);
+    void RemoveHook(int id);
+
+    int TargetFrameRate() const { return _targetFrameRate; }
+    void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
+    bool RunInBackground() const { return _runInBackground; }
+    void SetRunInBackground(bool on) { _runInBackground = on; }
+
+    // Visits every live component in creation order (snapshot, safe against changes).
+    void ForEachComponent(const std::function<void(Component&)>& fn);
+
+    // Runs the tear-down of every pending destroy now (also used at shutdown).
+    void FlushDestroyed();
+
+private:
+    friend class Node;
+    friend class Component;
+    void Register(const std::shared_ptr<Component>& c);
+    void RequestDestroy(Node* node);
+    void RequestDestroy(Component* c);
+    void TearDown(Component& c);
+    std::vector<std::shared_ptr<Component>> Snapshot();
+    void RunHooks(FrameStep step);
+
+    std::shared_ptr<Node> _sceneRoot;
+    std::shared_ptr<Node> _persistentRoot;
+    std::vector<std::weak_ptr<Component>> _components;
+    std::vector<std::weak_ptr<Node>> _pendingNodes;
+    std::vector<std::weak_ptr<Component>> _pendingComponents;
+    struct Hook {
+        int id;
+        std::function<void()> fn;
+    };
+    std::array<std::vector<Hook>, static_cast<size_t>(FrameStep::Count)> _hooks;
+    int _nextHook = 1;
+    int _targetFrameRate = 60;
+    bool _runInBackground = false;
+    bool _inFrame = false;
+    Engine* _previous = nullptr;
+};
+
+}  // namespace engine

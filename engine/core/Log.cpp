@@ -1,0 +1,82 @@
+#include "engine/core/Log.h"
+
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <string>
+
+namespace engine {
+namespace {
+struct LogState {
+    std::mutex mutex;
+    std::FILE* file = nullptr;
+    bool toStderr = true;
+    int nextSink = 1;
+    std::map<int, Log::Sink> sinks;
+};
+LogState& State() {
+    static LogState state;
+    return state;
+}
+void Write(Log::Level level, std::string_view line) {
+    auto& s = State();
+    std::map<int, Log::Sink> sinks;
+    {
+        std::lock_guard lock(s.mutex);
+        if (s.toStderr) {
+            std::fwrite(line.data(), 1, line.size(), stderr);
+            std::fputc('\n', stderr);
+        }
+        if (s.file) {
+            std::fwrite(line.data(), 1, line.size(), s.file);
+            std::fputc('\n', s.file);
+            std::fflush(s.file);
+        }
+        sinks = s.sinks;
+    }
+    for (auto& [id, sink] : sinks) sink(level, line);
+}
+std::string Tagged(std::string_view prefix, std::string_view tag, std::string_view line) {
+    std::string out;
+    out.reserve(prefix.size() + tag.size() + line.size() + 4);
+    out += prefix;
+    out += '[';
+    out += tag;
+    out += "] ";
+    out += line;
+    return out;
+}
+}  // namespace
+
+void Log::Debug(std::string_view line) { Write(Level::Debug, line); }
+void Log::Warning(std::string_view tag, std::string_view line) { Write(Level::Warning, Tagged("warning ", tag, line)); }
+void Log::Error(std::string_view tag, std::string_view line) { Write(Level::Error, Tagged("error ", tag, line)); }
+
+void Log::SetFile(const std::string& path) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    if (s.file) std::fclose(s.file);
+    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+}
+
+int Log::AddSink(Sink sink) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    const int id = s.nextSink++;
+    s.sinks[id] = std::move(sink);
+    return id;
+}
+
+void Log::RemoveSink(int id) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.sinks.erase(id);
+}
+
+void Log::SetStderr(bool on) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.toStderr = on;
+}
+
+}  // namespace engine

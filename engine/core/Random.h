@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <random>
+
+namespace engine {
+
+// The game's random source. Seeded once per run so a scenario replays the same draws.
+class Random {
+public:
+    static void Seed(uint64_t seed) { Engine().seed(seed); }
+    // Integer in [minInclusive, maxExclusive); returns minInclusive when the range is empty.
+    static int Range(int minInclusive, int maxExclusive) {
+        if (maxExclusive <= minInclusive) return minInclusive;
+        std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
+        return d(Engine());
+    }
+    // Float in [minInclusive, maxInclusive].
+    static float Range(float minInclusive, float maxInclusive) {
+        if (maxInclusive <= minInclusive) return minInclusive;
+        std::uniform_real_distribution<float> d(minInclusive, maxInclusive);
+        return d(Engine());
+    }
+
+private:
+    static std::mt19937_64& Engine() {
+        static std::mt19937_64 rng{std::random_device{}()};
+        return rng;
+    }
+};
+
+}  // namespace engine

@@ -1,0 +1,112 @@
+#pragma once
+#include <coroutine>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <utility>
+
+#include "engine/core/Time.h"
+
+namespace engine {
+
+// A timed sequence: a C++20 coroutine owned by a component. Runs at once up to its first wait;
+// the engine resumes it in frame step 6 once the wait is over.
+class Routine {
+public:
+    struct promise_type {
+        enum class Wait { None, Frame, Seconds, Until };
+        Wait wait = Wait::None;
+        float seconds = 0.0f;
+        float beganAt = 0.0f;
+        uint64_t beganFrame = 0;
+        std::function<bool()> until;
+
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine() = default;
+    explicit Routine(Handle h) : _h(h) {}
+    Routine(Routine&& o) noexcept : _h(std::exchange(o._h, {})) {}
+    Routine& operator=(Routine&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            _h = std::exchange(o._h, {});
+        }
+        return *this;
+    }
+    Routine(const Routine&) = delete;
+    Routine& operator=(const Routine&) = delete;
+    ~Routine() { Reset(); }
+
+    bool Valid() const { return static_cast<bool>(_h); }
+    bool Done() const { return !_h || _h.done(); }
+    // Whether the current wait is over at this frame.
+    bool Ready() const;
+    void Resume() {
+        if (_h && !_h.done()) _h.resume();
+    }
+
+private:
+    void Reset() {
+        if (_h) _h.destroy();
+        _h = {};
+    }
+    Handle _h;
+};
+
+namespace detail {
+inline void BeginWait(Routine::promise_type& p, Routine::promise_type::Wait w) {
+    p.wait = w;
+    p.beganAt = Time::time();
+    p.beganFrame = Time::frameCount();
+}
+}  // namespace detail
+
+// Resumes in the first frame in which this many seconds of game time have passed.
+struct WaitForSeconds {
+    float seconds;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        detail::BeginWait(h.promise(), Routine::promise_type::Wait::Seconds);
+        h.promise().seconds = seconds;
+    }
+    void await_resume() const noexcept {}
+};
+
+// Resumes in the next frame.
+struct WaitForFrame {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const { detail::BeginWait(h.promise(), Routine::promise_type::Wait::Frame); }
+    void await_resume() const noexcept {}
+};
+
+// Resumes in the first later frame in which the condition holds.
+struct WaitUntil {
+    std::function<bool()> condition;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        detail::BeginWait(h.promise(), Routine::promise_type::Wait::Until);
+        h.promise().until = condition;
+    }
+    void await_resume() const noexcept {}
+};
+
+inline bool Routine::Ready() const {
+    if (!_h || _h.done()) return false;
+    const auto& p = _h.promise();
+    if (Time::frameCount() <= p.beganFrame) return false;
+    switch (p.wait) {
+        case promise_type::Wait::None:
+        case promise_type::Wait::Frame: return true;
+        case promise_type::Wait::Seconds: return Time::time() - p.beganAt >= p.seconds;
+        case promise_type::Wait::Until: return !p.until || p.until();
+    }
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,3 @@
+#include "GameRegistry.h"
+
+void RegisterGameComponents() {}
