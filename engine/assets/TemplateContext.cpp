@@ -1,5 +1,6 @@
 #include "engine/assets/TemplateContext.h"
 
+#include <cctype>
 #include <cstdlib>
 
 namespace engine {
