@@ -1,0 +1,22 @@
+#pragma once
+
+#include "engine/bus/EventBus.h"
+
+// The player's answers in the start-up update window, sent to the update operation.
+struct UserEventDefine {
+    struct UserTryInitialize : engine::IEventMessage {
+        static void SendEventMessage();
+    };
+    struct UserBeginDownloadWebFiles : engine::IEventMessage {
+        static void SendEventMessage();
+    };
+    struct UserTryUpdatePackageVersion : engine::IEventMessage {
+        static void SendEventMessage();
+    };
+    struct UserTryUpdatePatchManifest : engine::IEventMessage {
+        static void SendEventMessage();
+    };
+    struct UserTryDownloadWebFiles : engine::IEventMessage {
+        static void SendEventMessage();
+    };
+};
