@@ -1,0 +1,48 @@
+#include "engine/storage/DataFolder.h"
+
+#include <cstdlib>
+#include <system_error>
+
+#include <SDL.h>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+std::filesystem::path PlatformFolder() {
+    // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
+    char* pref = SDL_GetPrefPath("SmallStudio", "BrainPass");
+    if (!pref) {
+        Log::Warning("store", std::string("no per-user data folder (") + SDL_GetError() + "); using ./data");
+        return "data";
+    }
+    std::filesystem::path folder = pref;
+    SDL_free(pref);
+    return folder;
+}
+
+}  // namespace
+
+std::filesystem::path DataFolder::Resolve(std::optional<std::string> cliDir) {
+    std::filesystem::path folder;
+    if (cliDir && !cliDir->empty()) {
+        folder = *cliDir;
+    } else if (const char* env = std::getenv(EnvVar); env && *env) {
+        folder = env;
+    } else {
+        folder = PlatformFolder();
+    }
+
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(folder, ec);
+    if (!ec) folder = absolute.lexically_normal();
+    if (!folder.has_filename() && folder.has_relative_path()) folder = folder.parent_path();  // drop a trailing '/'
+    std::filesystem::create_directories(folder, ec);
+    // Carry on: the store logs each failed save, and reads as defaults meanwhile.
+    if (ec) Log::Error("store", "cannot create data folder " + folder.string() + ": " + ec.message());
+    return folder;
+}
+
+}  // namespace engine
