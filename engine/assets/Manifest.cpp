@@ -1,0 +1,175 @@
+#include "engine/assets/Manifest.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <system_error>
+
+#include "engine/assets/Sha256.h"
+
+namespace engine {
+namespace {
+
+bool IsLowerHex64(const std::string& s) {
+    return s.size() == 64 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+std::string Quoted(std::string_view s) {
+    std::string out = "'";
+    out += s;
+    out += "'";
+    return out;
+}
+
+}  // namespace
+
+bool Manifest::IsSafePath(std::string_view path) {
+    if (path.empty() || path.front() == '/') return false;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        const std::string_view part = path.substr(start, slash == std::string_view::npos ? path.npos : slash - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (c == '\\' || c == ':' || c == '\0') return false;
+        if (slash == std::string_view::npos) return true;
+        start = slash + 1;
+    }
+}
+
+std::optional<Manifest> Manifest::Parse(std::string_view text, const std::string& name, std::string& error) {
+    const auto fail = [&](const std::string& why) -> std::optional<Manifest> {
+        error = name + ": " + why;
+        return std::nullopt;
+    };
+    const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    if (j.is_discarded()) return fail("not valid JSON");
+    if (!j.is_object()) return fail("top level is not an object");
+    const auto package = j.find("package");
+    const auto version = j.find("version");
+    const auto files = j.find("files");
+    if (package == j.end() || !package->is_string() || package->get_ref<const std::string&>().empty())
+        return fail("\"package\" must be a non-empty string");
+    if (version == j.end() || !version->is_string()) return fail("\"version\" must be a string");
+    if (files == j.end() || !files->is_array()) return fail("\"files\" must be an array");
+
+    Manifest m;
+    m.package = package->get<std::string>();
+    m.version = version->get<std::string>();
+    std::set<std::string> seen;
+    for (size_t i = 0; i < files->size(); ++i) {
+        const nlohmann::json& f = (*files)[i];
+        const std::string where = "files[" + std::to_string(i) + "]";
+        if (!f.is_object()) return fail(where + " is not an object");
+        const auto path = f.find("path");
+        const auto size = f.find("size");
+        const auto sha = f.find("sha256");
+        if (path == f.end() || !path->is_string()) return fail(where + ".path must be a string");
+        if (size == f.end() || !size->is_number_unsigned()) return fail(where + ".size must be a whole number >= 0");
+        if (sha == f.end() || !sha->is_string() || !IsLowerHex64(sha->get<std::string>()))
+            return fail(where + ".sha256 must be 64 lowercase hex digits");
+        File file{path->get<std::string>(), size->get<std::uint64_t>(), sha->get<std::string>()};
+        if (!IsSafePath(file.path)) return fail(where + ".path " + Quoted(file.path) + " leaves the package folder");
+        if (!seen.insert(file.path).second) return fail(where + ".path " + Quoted(file.path) + " is listed twice");
+        m.files.push_back(std::move(file));
+    }
+    return m;
+}
+
+std::optional<Manifest> Manifest::Load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = file.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = file.string() + ": read failed";
+        return std::nullopt;
+    }
+    return Parse(text, file.string(), error);
+}
+
+bool Manifest::Verify(const std::filesystem::path& dir, std::string& error) const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::canonical(dir, ec);
+    if (ec || !fs::is_directory(root)) {
+        error = dir.string() + ": package folder not found";
+        return false;
+    }
+    for (const File& f : files) {
+        const auto fail = [&](const std::string& why) {
+            error = dir.string() + ": " + Quoted(f.path) + " " + why;
+            return false;
+        };
+        if (!IsSafePath(f.path)) return fail("leaves the package folder");
+        // Resolve links too: a file reached through a link that points elsewhere is not part of the package.
+        const fs::path real = fs::canonical(root / fs::path(f.path), ec);
+        if (ec) return fail("is missing");
+        const fs::path rel = real.lexically_relative(root);
+        if (rel.empty() || *rel.begin() == "..") return fail("leaves the package folder");
+        if (!fs::is_regular_file(real, ec)) return fail("is not a regular file");
+        const std::uintmax_t size = fs::file_size(real, ec);
+        if (ec) return fail("cannot be read");
+        if (size != f.size)
+            return fail("has size " + std::to_string(size) + ", expected " + std::to_string(f.size));
+        std::string hex;
+        if (!Sha256File(real, hex)) return fail("cannot be read");
+        if (hex != f.sha256) return fail("has SHA-256 " + hex + ", expected " + f.sha256);
+    }
+    return true;
+}
+
+std::string Manifest::ToJson() const {
+    std::vector<const File*> sorted;
+    sorted.reserve(files.size());
+    for (const File& f : files) sorted.push_back(&f);
+    std::sort(sorted.begin(), sorted.end(), [](const File* a, const File* b) { return a->path < b->path; });
+
+    nlohmann::ordered_json j;
+    j["package"] = package;
+    j["version"] = version;
+    j["files"] = nlohmann::ordered_json::array();
+    for (const File* f : sorted) {
+        nlohmann::ordered_json e;
+        e["path"] = f->path;
+        e["size"] = f->size;
+        e["sha256"] = f->sha256;
+        j["files"].push_back(std::move(e));
+    }
+    // Names are checked as UTF-8 by whoever builds the list; replace keeps this from throwing regardless.
+    return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
+}
+
+bool Manifest::Save(const std::filesystem::path& file, std::string& error) const {
+    namespace fs = std::filesystem;
+    const std::string text = ToJson();
+    fs::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        out.flush();
+        if (!out) {
+            error = tmp.string() + ": cannot be written";
+            std::error_code ignored;
+            fs::remove(tmp, ignored);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, file, ec);
+    if (ec) {
+        error = file.string() + ": cannot be replaced (" + ec.message() + ")";
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace engine
