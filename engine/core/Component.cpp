@@ -59,7 +59,10 @@ void Component::Invoke(std::function<void()> fn, float delaySeconds) {
     _delayed.push_back({Time::time() + delaySeconds, std::move(fn)});
 }
 
-void Component::CancelInvoke() { _delayed.clear(); }
+void Component::CancelInvoke() {
+    _delayed.clear();
+    ++_cancelCount;
+}
 
 void Component::TickRoutines() {
     // Index loop: routines started while ticking are appended and wait for the next frame.
@@ -69,7 +72,9 @@ void Component::TickRoutines() {
         if (!_routines[i]->stopped && _routines[i]->routine.Ready()) ready.push_back(_routines[i].get());
     for (Slot* s : ready) {
         auto alive = std::find_if(_routines.begin(), _routines.end(), [s](auto& p) { return p.get() == s; });
-        if (alive == _routines.end() || s->stopped || _removed) continue;
+        // A slot freed by a stop may be taken by a routine started meanwhile: that one has only
+        // just begun its wait, so the readiness is asked again.
+        if (alive == _routines.end() || s->stopped || _removed || !s->routine.Ready()) continue;
         if (!_node || _node->IsDestroying()) return;
         s->running = true;
         s->routine.Resume();
@@ -90,8 +95,10 @@ void Component::TickDelayed() {
             ++it;
         }
     }
+    const uint32_t cancels = _cancelCount;
     for (auto& fn : due) {
-        if (_removed || !_node || _node->IsDestroying()) return;
+        // A call may cancel the others or end its node; those due with it then do not run.
+        if (_removed || !_node || _node->IsDestroying() || _cancelCount != cancels) return;
         fn();
     }
 }

@@ -77,6 +77,7 @@ private:
     bool _tornDown = false;
     std::vector<std::unique_ptr<Slot>> _routines;
     std::vector<Delayed> _delayed;
+    uint32_t _cancelCount = 0;
 };
 
 }  // namespace engine

@@ -28,8 +28,8 @@ void Node::SetActive(bool active) {
 }
 
 // Tells the components of this subtree (those whose own flags let them) that they turned on or off.
+// The caller has checked this node's own flag; children whose own flag is off stay as they are.
 void Node::NotifyActivation(bool nowActive) {
-    if (!_active) return;
     auto comps = _components;
     for (auto& c : comps) {
         if (c->_removed || !c->_awoken || !c->_enabled) continue;
@@ -42,7 +42,7 @@ void Node::NotifyActivation(bool nowActive) {
     }
     auto children = _children;
     for (auto& ch : children)
-        if (ch->_parent == this) ch->NotifyActivation(nowActive);
+        if (ch->_parent == this && ch->_active) ch->NotifyActivation(nowActive);
 }
 
 Affine2 Node::LocalToWorld() const {

@@ -1,0 +1,51 @@
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/core/Random.h"
+
+namespace {
+
+std::vector<int> Draws(uint64_t seed, int count, int lo, int hi) {
+    engine::Random::Seed(seed);
+    std::vector<int> out;
+    for (int i = 0; i < count; ++i) out.push_back(engine::Random::Range(lo, hi));
+    return out;
+}
+
+TEST(Random, SameSeedSameDraws) {
+    EXPECT_EQ(Draws(20240611, 200, 0, 1000), Draws(20240611, 200, 0, 1000));
+    EXPECT_NE(Draws(1, 200, 0, 1000), Draws(2, 200, 0, 1000));
+}
+
+TEST(Random, IntegerRangeIsHalfOpen) {
+    struct Case {
+        int lo, hi;
+    };
+    for (const Case c : {Case{0, 2}, Case{1, 7}, Case{-3, 3}, Case{5, 6}}) {
+        const auto draws = Draws(7, 2000, c.lo, c.hi);
+        const std::set<int> seen(draws.begin(), draws.end());
+        EXPECT_EQ(*seen.begin(), c.lo) << c.lo << ".." << c.hi;
+        EXPECT_EQ(*seen.rbegin(), c.hi - 1) << "the upper bound itself is never drawn";
+        EXPECT_EQ(static_cast<int>(seen.size()), c.hi - c.lo) << "every value in between turns up";
+    }
+}
+
+TEST(Random, EmptyRangeGivesItsLowerBound) {
+    EXPECT_EQ(engine::Random::Range(4, 4), 4);
+    EXPECT_EQ(engine::Random::Range(4, 1), 4);
+    EXPECT_EQ(engine::Random::Range(2.5f, 2.5f), 2.5f);
+}
+
+TEST(Random, FloatRangeStaysInside) {
+    engine::Random::Seed(3);
+    for (int i = 0; i < 1000; ++i) {
+        const float f = engine::Random::Range(-1.5f, 2.0f);
+        EXPECT_GE(f, -1.5f);
+        EXPECT_LE(f, 2.0f);
+    }
+}
+
+}  // namespace
