@@ -169,6 +169,8 @@ void Engine::FlushDestroyed() {
         for (auto& w : nodes) {
             auto n = w.lock();
             if (!n) continue;
+            // A destroyed ancestor takes this node along, in its order.
+            if (n->_parent && n->_parent->IsDestroying()) continue;
             // Tear-down runs parents before children, each node's components in the order added.
             std::vector<std::shared_ptr<Node>> order{n};
             for (size_t i = 0; i < order.size(); ++i)

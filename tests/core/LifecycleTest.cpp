@@ -137,6 +137,18 @@ TEST_F(Lifecycle, TearDownRunsParentsBeforeChildrenComponentsInOrder) {
     EXPECT_EQ(World().SceneRoot()->ChildCount(), 0u);
 }
 
+TEST_F(Lifecycle, ChildDestroyedBeforeItsParentInOneFrameIsStillTornDownAfterIt) {
+    engine::Node* root = NewNode("Pass9");
+    engine::Node* circle = root->CreateChild("Circle1");
+    Add(circle, "circle");
+    Add(root, "level");
+    _journal.Clear();
+    engine::Node::Destroy(circle);  // a piece goes first, then the whole level, in the same frame
+    engine::Node::Destroy(root);
+    Frames(1);
+    EXPECT_EQ(WithoutUpdates(), (Lines{"level.OnDisable", "level.OnDestroy", "circle.OnDisable", "circle.OnDestroy"}));
+}
+
 TEST_F(Lifecycle, DestroyingAChildKeepsTheRestOfTheTree) {
     engine::Node* root = NewNode("root");
     engine::Node* piece = root->CreateChild("piece");

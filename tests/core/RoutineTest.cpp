@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "engine/core/Log.h"
 #include "engine/core/Routine.h"
 
 namespace {
@@ -182,12 +183,21 @@ TEST_F(Routines, EndWithTheirNodeAndNeverTouchItAfterwards) {
     EXPECT_EQ(_journal.lines, (std::vector<std::string>{"piece@0", "piece@1", "piece@2"}));
 }
 
-TEST_F(Routines, HiddenNodeRefusesNewRoutines) {
+TEST_F(Routines, HiddenNodeRefusesNewRoutinesWithAWarning) {
     Timed* t = NewTimed();
     t->GetNode()->SetActive(false);
+    std::vector<std::string> warnings;
+    engine::Log::SetStderr(false);
+    const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view line) {
+        if (level == engine::Log::Level::Warning) warnings.emplace_back(line);
+    });
     t->StartCoroutine(t->Seconds("r", 0.0f));
+    engine::Log::RemoveSink(sink);
+    engine::Log::SetStderr(true);
     EXPECT_EQ(t->RunningCoroutines(), 0u);
-    EXPECT_TRUE(_journal.lines.empty());
+    EXPECT_TRUE(_journal.lines.empty()) << "not even its first step runs";
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("timed"), std::string::npos) << "names the node";
 }
 
 TEST_F(Routines, HidingANodeStopsItsRoutines) {
