@@ -90,4 +90,10 @@ Vec3 TemplateContext::Vec3Value(const nlohmann::json& s, const char* key, Vec3 f
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), it->size() == 3 ? (*it)[2].get<float>() : fallback.z};
 }
 
+Node* TemplateContext::NodeValue(const nlohmann::json& s, const char* key) {
+    auto it = s.find(key);
+    if (it == s.end()) return nullptr;
+    return ResolveNode(*it);
+}
+
 }  // namespace engine

@@ -26,6 +26,8 @@ public:
     Color ColorValue(const nlohmann::json& s, const char* key, Color fallback);
     Vec2 Vec2Value(const nlohmann::json& s, const char* key, Vec2 fallback);
     Vec3 Vec3Value(const nlohmann::json& s, const char* key, Vec3 fallback);
+    // The node a reference under `key` names; null when the key is absent (a bad reference fails).
+    Node* NodeValue(const nlohmann::json& s, const char* key);
 };
 
 // Parses "#RRGGBB" or "#RRGGBBAA"; false on anything else.

@@ -11,6 +11,13 @@ Component::~Component() = default;
 
 void Component::Configure(const nlohmann::json&, TemplateContext&) {}
 
+void RunSetup(Component& c) {
+    if (c._awoken || c._removed || !c._node) return;
+    c._awoken = true;
+    c.Awake();
+    if (!c._removed && c._enabled && c._node && c._node->ActiveInHierarchy()) c.OnEnable();
+}
+
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
     _enabled = enabled;

@@ -57,6 +57,7 @@ public:
 private:
     friend class Node;
     friend class Engine;
+    friend void RunSetup(Component& component);
     struct Slot {
         Routine routine;
         bool running = false;
@@ -79,5 +80,9 @@ private:
     std::vector<Delayed> _delayed;
     uint32_t _cancelCount = 0;
 };
+
+// Engine-internal: set-up of a component attached without it (template instantiation), then
+// becomes-active when its node is shown. Does nothing for one already set up or removed.
+void RunSetup(Component& component);
 
 }  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/assets/AsyncOperation.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+void AsyncOperation::OnCompleted(std::function<void(AsyncOperation&)> fn) {
+    if (!fn) return;
+    if (IsDone()) {
+        fn(*this);
+        return;
+    }
+    _completed.push_back(std::move(fn));
+}
+
+void AsyncOperation::Start() {
+    if (_status != OperationStatus::None) return;
+    _status = OperationStatus::Processing;
+    OnStart();
+}
+
+void AsyncOperation::Update() {
+    if (_status != OperationStatus::Processing) return;
+    OnUpdate();
+}
+
+bool AsyncOperation::WaitForCompletion(int maxSteps) {
+    Start();
+    // Keeps this alive should a completion callback drop the last outside reference.
+    auto self = weak_from_this().lock();
+    for (int i = 0; i < maxSteps && !IsDone(); ++i) Update();
+    if (!IsDone()) Log::Warning("operation", "an operation did not finish without frames after " + std::to_string(maxSteps) + " steps");
+    return _status == OperationStatus::Succeed;
+}
+
+void AsyncOperation::Abort(const std::string& reason) {
+    if (IsDone()) return;
+    OnAbort();
+    Fail(reason);
+}
+
+void AsyncOperation::Finish() {
+    _progress = 1.0f;
+    Complete(OperationStatus::Succeed);
+}
+
+void AsyncOperation::Fail(const std::string& error) {
+    _error = error;
+    Complete(OperationStatus::Failed);
+}
+
+void AsyncOperation::Complete(OperationStatus status) {
+    if (IsDone()) return;
+    _status = status;
+    auto callbacks = std::move(_completed);
+    _completed.clear();
+    for (auto& fn : callbacks) fn(*this);
+}
+
+namespace {
+
+struct System {
+    std::vector<std::shared_ptr<AsyncOperation>> running;
+    // The hook owns a copy of this token: once the engine (and its hooks) is gone, it expires.
+    std::weak_ptr<int> hookAlive;
+    Engine* hooked = nullptr;
+    int hookId = 0;
+};
+
+System& TheSystem() {
+    static System system;
+    return system;
+}
+
+void EnsureHooked() {
+    System& s = TheSystem();
+    if (!s.hookAlive.expired() || !Engine::HasCurrent()) return;
+    auto token = std::make_shared<int>(0);
+    s.hookAlive = token;
+    s.hooked = &Engine::Current();
+    s.hookId = Engine::Current().AddHook(FrameStep::Tweens, [token] { OperationSystem::Update(); });
+}
+
+}  // namespace
+
+void OperationSystem::Initialize() { EnsureHooked(); }
+
+void OperationSystem::Shutdown() {
+    System& s = TheSystem();
+    // A live token means the hooked engine still exists, so comparing with it is safe.
+    if (!s.hookAlive.expired() && Engine::HasCurrent() && &Engine::Current() == s.hooked) Engine::Current().RemoveHook(s.hookId);
+    s.hookAlive.reset();
+    s.hooked = nullptr;
+    s.hookId = 0;
+    s.running.clear();
+}
+
+void OperationSystem::StartOperation(const std::shared_ptr<AsyncOperation>& op) {
+    if (!op) return;
+    EnsureHooked();
+    System& s = TheSystem();
+    if (std::find(s.running.begin(), s.running.end(), op) == s.running.end()) {
+        // Stable: equal priorities keep their start order.
+        auto at = std::find_if(s.running.begin(), s.running.end(), [&](auto& o) { return o->Priority() < op->Priority(); });
+        s.running.insert(at, op);
+    }
+    op->Start();
+}
+
+void OperationSystem::Update() {
+    System& s = TheSystem();
+    // Operations started during this tick wait for the next one.
+    auto snapshot = s.running;
+    for (auto& op : snapshot) op->Update();
+    std::erase_if(s.running, [](auto& op) { return op->IsDone(); });
+}
+
+size_t OperationSystem::RunningCount() {
+    return static_cast<size_t>(std::count_if(TheSystem().running.begin(), TheSystem().running.end(),
+                                             [](auto& op) { return !op->IsDone(); }));
+}
+
+}  // namespace engine
