@@ -1,0 +1,353 @@
+#include "ScenarioRunner.h"
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <sstream>
+
+#include "engine/core/Node.h"
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+bool IsShown(engine::Node* n) { return n && n->ActiveInHierarchy() && !n->IsDestroying(); }
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> parts;
+    std::string cur;
+    for (char c : path) {
+        if (c == '/') {
+            if (!cur.empty()) parts.push_back(cur);
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.empty()) parts.push_back(cur);
+    return parts;
+}
+
+// Child index among the children that are not being destroyed.
+int LiveIndex(engine::Node* n) {
+    engine::Node* p = n->Parent();
+    if (!p) return 0;
+    int index = 0;
+    for (size_t i = 0; i < p->ChildCount(); ++i) {
+        engine::Node* c = p->Child(i);
+        if (c == n) return index;
+        if (!c->IsDestroying()) ++index;
+    }
+    return index;
+}
+
+std::string Quote(const std::string& s) { return nlohmann::json(s).dump(); }
+}  // namespace
+
+std::vector<std::string> SplitScenarioLine(const std::string& line, std::string& error) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        if (i >= line.size() || line[i] == '#') break;
+        std::string word;
+        if (line[i] == '"') {
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char c = line[i++];
+                if (c == '\\' && i < line.size()) {
+                    word += line[i++];
+                } else if (c == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    word += c;
+                }
+            }
+            if (!closed) {
+                error = "unterminated quote";
+                return {};
+            }
+            words.push_back("\"" + word);  // a leading quote marks a quoted word
+        } else {
+            while (i < line.size() && !std::isspace(static_cast<unsigned char>(line[i]))) word += line[i++];
+            words.push_back(word);
+        }
+    }
+    return words;
+}
+
+ScenarioRunner::ScenarioRunner(ScenarioHost& host, std::ostream& out, std::ostream& err) : _host(host), _out(out), _err(err) {}
+
+int ScenarioRunner::Run(const std::string& scriptText) {
+    std::istringstream in(scriptText);
+    std::string line;
+    while (std::getline(in, line)) {
+        ++_line;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::string error;
+        auto words = SplitScenarioLine(line, error);
+        try {
+            if (!error.empty()) throw ScriptError{error};
+            if (words.empty()) continue;
+            Execute(words);
+        } catch (const ScriptError& e) {
+            _err << "ERROR line " << _line << ": " << e.message << std::endl;
+            return 2;
+        }
+    }
+    _out << _passed << " passed, " << _failed << " failed" << std::endl;
+    return _failed > 0 ? 1 : 0;
+}
+
+float ScenarioRunner::Number(const std::string& text) const {
+    char* end = nullptr;
+    const float v = std::strtof(text.c_str(), &end);
+    if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(v)) throw ScriptError{"bad number \"" + text + "\""};
+    return v;
+}
+
+int ScenarioRunner::Integer(const std::string& text) const {
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || end != text.c_str() + text.size() || v < -2147483647L || v > 2147483647L)
+        throw ScriptError{"bad integer \"" + text + "\""};
+    return static_cast<int>(v);
+}
+
+std::vector<engine::Node*> ScenarioRunner::Matches(const std::string& path) const {
+    const auto parts = SplitPath(path);
+    std::vector<engine::Node*> found;
+    if (parts.empty()) return found;
+    // A node matches when its path from the top ends with the parts; "#k" is child k of the node before it.
+    auto matchesAt = [&](engine::Node* n) {
+        engine::Node* cur = n;
+        for (size_t k = parts.size(); k-- > 0;) {
+            if (!cur || cur->IsDestroying()) return false;
+            const std::string& part = parts[k];
+            if (part.size() > 1 && part[0] == '#') {
+                char* end = nullptr;
+                const long index = std::strtol(part.c_str() + 1, &end, 10);
+                if (*end != '\0' || LiveIndex(cur) != index) return false;
+            } else if (cur->Name() != part) {
+                return false;
+            }
+            cur = cur->Parent();
+            if (k > 0 && cur && !cur->Parent()) return false;  // ran past the top-level node
+        }
+        return true;
+    };
+    std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+        if (n->IsDestroying()) return;
+        if (matchesAt(n)) found.push_back(n);
+        for (size_t i = 0; i < n->ChildCount(); ++i) walk(n->Child(i));
+    };
+    for (engine::Node* top : _host.TopLevelNodes()) walk(top);
+    return found;
+}
+
+engine::Node* ScenarioRunner::Resolve(const std::string& path, bool mustExist) {
+    auto found = Matches(path);
+    if (found.size() > 1) throw ScriptError{"path \"" + path + "\" names " + std::to_string(found.size()) + " nodes"};
+    if (found.empty()) {
+        if (mustExist) throw ScriptError{"path \"" + path + "\" names no node"};
+        return nullptr;
+    }
+    return found[0];
+}
+
+void ScenarioRunner::Frames(int n) {
+    for (int i = 0; i < n; ++i) _host.StepFrame();
+}
+
+// Reads a point at args[at]: either "X Y" in window pixels or a PATH (its centre).
+void ScenarioRunner::Point(const std::vector<std::string>& args, size_t& at, float& x, float& y, bool needShown) {
+    if (at >= args.size()) throw ScriptError{"missing point"};
+    const std::string& first = args[at];
+    const bool numeric = !first.empty() && (std::isdigit(static_cast<unsigned char>(first[0])) || first[0] == '-' || first[0] == '+' || first[0] == '.');
+    if (numeric) {
+        if (at + 1 >= args.size()) throw ScriptError{"a point needs X and Y"};
+        x = Number(args[at]);
+        y = Number(args[at + 1]);
+        at += 2;
+        return;
+    }
+    engine::Node* n = Resolve(first, true);
+    if (needShown && !IsShown(n)) throw ScriptError{"\"" + first + "\" is not shown"};
+    const auto r = _host.ScreenRect(n);
+    x = r.x + r.w * 0.5f;
+    y = r.y + r.h * 0.5f;
+    at += 1;
+}
+
+void ScenarioRunner::Expect(bool ok, const std::string& expected, const std::string& found) {
+    if (ok) {
+        ++_passed;
+        return;
+    }
+    ++_failed;
+    _out << "FAIL line " << _line << ": expected " << expected << ", found " << found << std::endl;
+}
+
+nlohmann::json ScenarioRunner::Describe(engine::Node* n) const {
+    nlohmann::json j;
+    j["name"] = n->Name();
+    j["tag"] = n->Tag();
+    j["shown"] = IsShown(n);
+    const auto r = _host.ScreenRect(n);
+    j["screen"] = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
+    const auto p = n->LocalPosition();
+    j["position"] = {p.x, p.y, p.z};
+    j["size"] = {n->Size().x, n->Size().y};
+    const auto s = n->LocalScale();
+    j["scale"] = {s.x, s.y, s.z};
+    j["rotation"] = n->RotationZ();
+    _host.DescribeWidgets(n, j);
+    nlohmann::json children = nlohmann::json::array();
+    for (size_t i = 0; i < n->ChildCount(); ++i)
+        if (!n->Child(i)->IsDestroying()) children.push_back(Describe(n->Child(i)));
+    j["children"] = std::move(children);
+    return j;
+}
+
+void ScenarioRunner::Execute(const std::vector<std::string>& a) {
+    const std::string& cmd = a[0];
+    auto need = [&](size_t min, size_t max) {
+        if (a.size() < min || a.size() > max) throw ScriptError{"wrong number of words for \"" + cmd + "\""};
+    };
+    auto plain = [&](size_t i) -> const std::string& {
+        if (a[i].size() > 0 && a[i][0] == '"') throw ScriptError{"unexpected quoted word"};
+        return a[i];
+    };
+    if (cmd == "frames") {
+        need(2, 2);
+        const int n = Integer(plain(1));
+        if (n < 0) throw ScriptError{"frames needs a count of 0 or more"};
+        Frames(n);
+    } else if (cmd == "wait") {
+        need(2, 2);
+        const float s = Number(plain(1));
+        if (s < 0) throw ScriptError{"wait needs 0 or more seconds"};
+        const float until = _host.GameTime() + s;
+        while (_host.GameTime() + kFrame * 0.01f < until) _host.StepFrame();
+    } else if (cmd == "until") {
+        need(3, 4);
+        if (plain(2) != "shown") throw ScriptError{"until supports only \"shown\""};
+        const float limit = a.size() == 4 ? Number(plain(3)) : 10.0f;
+        const float deadline = _host.GameTime() + limit;
+        bool shown = IsShown(Resolve(plain(1), false));
+        while (!shown && _host.GameTime() < deadline) {
+            _host.StepFrame();
+            shown = IsShown(Resolve(plain(1), false));
+        }
+        Expect(shown, plain(1) + " shown within " + a.back() + " s", "it never was");
+    } else if (cmd == "press" || cmd == "tap") {
+        size_t at = 1;
+        float x, y;
+        Point(a, at, x, y, true);
+        if (at != a.size()) throw ScriptError{"too many words for \"" + cmd + "\""};
+        _pointerX = x;
+        _pointerY = y;
+        _host.PointerDown(x, y);
+        _pointerDown = true;
+        _host.StepFrame();
+        if (cmd == "tap") {
+            _host.PointerUp();
+            _pointerDown = false;
+            _host.StepFrame();
+        }
+    } else if (cmd == "move") {
+        size_t at = 1;
+        float x, y;
+        Point(a, at, x, y, false);
+        if (at != a.size()) throw ScriptError{"too many words for \"move\""};
+        _pointerX = x;
+        _pointerY = y;
+        _host.PointerMove(x, y);
+        _host.StepFrame();
+    } else if (cmd == "release") {
+        need(1, 1);
+        _host.PointerUp();
+        _pointerDown = false;
+        _host.StepFrame();
+    } else if (cmd == "drag") {
+        size_t at = 1;
+        float fx, fy, tx, ty;
+        Point(a, at, fx, fy, true);
+        Point(a, at, tx, ty, false);
+        float seconds = 0.3f;
+        if (at < a.size()) seconds = Number(plain(at++));
+        if (at != a.size()) throw ScriptError{"too many words for \"drag\""};
+        if (seconds < 0) throw ScriptError{"drag needs 0 or more seconds"};
+        const int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0f)));
+        _host.PointerDown(fx, fy);
+        _host.StepFrame();
+        for (int i = 1; i <= steps; ++i) {
+            const float t = static_cast<float>(i) / static_cast<float>(steps);
+            _host.PointerMove(fx + (tx - fx) * t, fy + (ty - fy) * t);
+            _host.StepFrame();
+        }
+        _host.PointerUp();
+        _pointerX = tx;
+        _pointerY = ty;
+        _pointerDown = false;
+        _host.StepFrame();
+    } else if (cmd == "key") {
+        need(2, 2);
+        if (!_host.KeyDown(plain(1))) throw ScriptError{"unknown key \"" + a[1] + "\""};
+        _host.StepFrame();
+    } else if (cmd == "expect") {
+        need(3, 4);
+        if (plain(1) == "store") {
+            need(4, 4);
+            const int want = Integer(plain(3));
+            const int got = _host.StoredInt(plain(2));
+            Expect(got == want, "store " + a[2] + " = " + std::to_string(want), std::to_string(got));
+            return;
+        }
+        const std::string& path = plain(1);
+        const std::string& what = plain(2);
+        if (what == "absent") {
+            need(3, 3);
+            const auto found = Matches(path);
+            Expect(found.empty(), path + " absent", std::to_string(found.size()) + " such node(s)");
+            return;
+        }
+        engine::Node* n = Resolve(path, true);
+        if (what == "shown" || what == "hidden") {
+            need(3, 3);
+            const bool shown = IsShown(n);
+            Expect(shown == (what == "shown"), path + " " + what, shown ? "shown" : "hidden");
+        } else if (what == "interactable" || what == "disabled") {
+            need(3, 3);
+            bool interactable = false;
+            if (!_host.HasButton(n, interactable)) throw ScriptError{"\"" + path + "\" has no button"};
+            Expect(interactable == (what == "interactable"), path + " " + what, interactable ? "interactable" : "disabled");
+        } else if (what == "text") {
+            need(4, 4);
+            if (a[3].empty() || a[3][0] != '"') throw ScriptError{"expect text needs a quoted text"};
+            const std::string want = a[3].substr(1);
+            std::string got;
+            if (!_host.HasText(n, got)) throw ScriptError{"\"" + path + "\" has no text"};
+            Expect(got == want, path + " text " + Quote(want), Quote(got));
+        } else if (what == "children") {
+            need(4, 4);
+            const int want = Integer(plain(3));
+            int live = 0;
+            for (size_t i = 0; i < n->ChildCount(); ++i)
+                if (!n->Child(i)->IsDestroying()) ++live;
+            Expect(live == want, path + " children " + std::to_string(want), std::to_string(live));
+        } else {
+            throw ScriptError{"unknown expectation \"" + what + "\""};
+        }
+    } else if (cmd == "print") {
+        need(2, 2);
+        _out << Describe(Resolve(plain(1), true)).dump() << std::endl;
+    } else if (cmd == "screenshot") {
+        need(2, 2);
+        std::string error;
+        if (!_host.Screenshot(a[1][0] == '"' ? a[1].substr(1) : a[1], error)) throw ScriptError{"screenshot failed: " + error};
+    } else {
+        throw ScriptError{"unknown command \"" + cmd + "\""};
+    }
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "ScenarioHost.h"
+
+// Plays a scenario script against the running game: one command a line, frames of a fixed 1/60 s.
+// Exit codes: 0 all expectations held, 1 some failed, 2 the script could not run.
+class ScenarioRunner {
+public:
+    ScenarioRunner(ScenarioHost& host, std::ostream& out, std::ostream& err);
+    int Run(const std::string& scriptText);
+
+private:
+    struct ScriptError {
+        std::string message;
+    };
+    void Execute(const std::vector<std::string>& args);
+    engine::Node* Resolve(const std::string& path, bool mustExist);
+    std::vector<engine::Node*> Matches(const std::string& path) const;
+    void Point(const std::vector<std::string>& args, size_t& at, float& x, float& y, bool needShown);
+    void Frames(int n);
+    float Number(const std::string& text) const;
+    int Integer(const std::string& text) const;
+    void Expect(bool ok, const std::string& expected, const std::string& found);
+    nlohmann::json Describe(engine::Node* node) const;
+
+    ScenarioHost& _host;
+    std::ostream& _out;
+    std::ostream& _err;
+    int _line = 0;
+    int _passed = 0;
+    int _failed = 0;
+    float _pointerX = 0, _pointerY = 0;
+    bool _pointerDown = false;
+};
+
+// Splits a script line into words; double quotes group, and a '#' that starts a word begins a comment.
+std::vector<std::string> SplitScenarioLine(const std::string& line, std::string& error);
