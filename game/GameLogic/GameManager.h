@@ -1,0 +1,44 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+#include "engine/bus/EventBus.h"
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/core/Routine.h"
+
+// The game controller: a process-wide object, not a component. It switches to the home scene on
+// request, turns screen-pixel distances into reference-canvas units, runs timed sequences for code
+// that is not a component, and holds the rewarded-ad state.
+class GameManager {
+public:
+    // The one controller; made on first use (scale factors are fixed then).
+    static GameManager* Instance();
+
+    // Screen-pixel distance to canvas units: x × 1440 / width, y × 3168 / height, z unchanged.
+    engine::Vec3 CoordinateTransformation(engine::Vec3 pos) const;
+    float CoordinateTransformationX(float x) const;
+    float CoordinateTransformationY(float y) const;
+
+    // Runs a timed sequence on Behaviour (the start-up component), which survives scene loads.
+    void StartTimedSequence(engine::Routine enumerator);
+
+    void OnHandleEventMessage(const engine::IEventMessage* message);
+
+    // Drops the controller so a test can make a fresh one for another screen size.
+    static void DestroyInstanceForTests();
+
+    float _xScale = 1.0f;
+    float _yScale = 1.0f;
+    // 0 until the home scene's preload loop has seen the ad service ready, then 1.
+    int32_t _currExampleType = 0;
+    // The rewarded-ad adapter once it has registered itself (`_Example` in the design; a leading
+    // underscore before a capital is reserved in C++).
+    engine::ComponentRef<engine::Component> _example;
+    engine::EventGroup _group;
+    engine::ComponentRef<engine::Component> Behaviour;
+
+private:
+    GameManager();
+    static std::unique_ptr<GameManager>& Slot();
+};

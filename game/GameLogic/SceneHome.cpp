@@ -1,0 +1,104 @@
+#include "GameLogic/SceneHome.h"
+
+#include <string>
+
+#include "Component/Data/GameData.h"
+#include "EventDefine/HomeEventDefine.h"
+#include "GameLogic/GameManager.h"
+#include "engine/ads/AdService.h"
+#include "engine/assets/TemplateContext.h"
+#include "engine/core/Log.h"
+
+void SceneHome::Configure(const nlohmann::json& settings, engine::TemplateContext& context) {
+    if (auto it = settings.find("CanvasDesktop"); it != settings.end()) {
+        engine::Node* canvas = context.ResolveNode(*it);
+        if (!canvas) context.Fail("\"CanvasDesktop\" names no node");
+        else CanvasDesktop = canvas->Ref();
+    }
+}
+
+void SceneHome::Awake() {
+    _group.AddListener<HomeEventDefine::LoadSelect>(this, &SceneHome::OnHandleEventMessage);
+    _group.AddListener<HomeEventDefine::StartPass>(this, &SceneHome::OnHandleEventMessage);
+    _group.AddListener<HomeEventDefine::LoadPass>(this, &SceneHome::OnHandleEventMessage);
+    _group.AddListener<HomeEventDefine::SelectPass>(this, &SceneHome::OnHandleEventMessage);
+    _group.AddListener<HomeEventDefine::ShowRewardAd>(this, &SceneHome::OnHandleEventMessage);
+}
+
+void SceneHome::Start() {
+    _windowHandle = engine::AssetManager::LoadAssetSync("UIHome");
+    _windowHandle->InstantiateSync(CanvasDesktop.Get());
+    StartCoroutine(IE_LoadRewardAd());
+}
+
+void SceneHome::LoadPassTemplate(int32_t pass) {
+    auto handle = engine::AssetManager::LoadAssetSync("Pass" + std::to_string(pass));
+    handle->InstantiateSync(CanvasDesktop.Get());
+    handle->Release();
+}
+
+void SceneHome::OnHandleEventMessage(const engine::IEventMessage* message) {
+    if (!message) return;
+    if (engine::IsMessage<HomeEventDefine::LoadSelect>(message)) {
+        HomeEventDefine::CloseHome::SendEventMessage();
+        if (_uiSelect) return;
+        _uiSelect = engine::AssetManager::LoadAssetSync("UISelect");
+        _uiSelect->InstantiateSync(CanvasDesktop.Get());
+    } else if (engine::IsMessage<HomeEventDefine::StartPass>(message)) {
+        HomeEventDefine::CloseHome::SendEventMessage();
+        LoadPassUI();
+        LoadPassTemplate(1);
+    } else if (engine::IsMessage<HomeEventDefine::LoadPass>(message)) {
+        HomeEventDefine::CloseHome::SendEventMessage();
+        auto* msg = static_cast<const HomeEventDefine::LoadPass*>(message);
+        auto data = engine::DataAs<PassData>(msg->Data);
+        if (!data) return;
+        data->pass += 1;  // in place: the level window reads the same record after the send
+        LoadPassTemplate(data->pass);
+    } else if (engine::IsMessage<HomeEventDefine::SelectPass>(message)) {
+        LoadPassUI();
+        auto* msg = static_cast<const HomeEventDefine::SelectPass*>(message);
+        auto data = engine::DataAs<PassData>(msg->Data);
+        if (!data) return;
+        LoadPassTemplate(data->pass);
+        HomeEventDefine::RefreshPassUI::SendEventMessage(msg->Data);
+    }
+}
+
+void SceneHome::LoadPassUI() {
+    if (_passUI) return;
+    _passUI = engine::AssetManager::LoadAssetSync("PassUI");
+    _passUI->InstantiateSync(CanvasDesktop.Get());
+}
+
+engine::Routine SceneHome::IE_LoadRewardAd() {
+    for (;;) {
+        GameManager* gm = GameManager::Instance();
+        engine::Component* adapter = gm->_example.Get();
+        engine::Log::Debug("this._Example: " + (adapter && adapter->GetNode() ? adapter->GetNode()->Name() + " (Example)" : std::string()));
+        if (gm->_currExampleType == 0) {
+            if (engine::AdService::IsReady()) {
+                gm->_currExampleType = 1;
+                engine::Log::Debug("GameManager.Instance._currExampleType: 1");
+            }
+        } else if (gm->_currExampleType == 1 && adapter && !adapter->IsRemoved()) {
+            // The adapter and its plain (non-mediation) load arrive with the ad SDK bridge.
+        }
+        co_await engine::WaitForSeconds{1.0f};
+    }
+}
+
+void SceneHome::OnDestroy() {
+    _group.RemoveAllListener();
+    if (_windowHandle) {
+        _windowHandle->Release();
+        _windowHandle.reset();
+    }
+    if (_uiSelect) {
+        _uiSelect->Release();
+        _uiSelect.reset();
+    }
+    if (engine::AssetManager::IsInitialized()) {
+        if (auto package = engine::AssetManager::GetPackage("DefaultPackage")) package->UnloadUnusedAssetsAsync()->WaitForCompletion();
+    }
+}

@@ -1,0 +1,105 @@
+#include "PatchLogic/PatchWindow.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "EventDefine/PatchEventDefine.h"
+#include "EventDefine/SoundEventDefine.h"
+#include "EventDefine/UserEventDefine.h"
+#include "Tool/BindClick.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Text.h"
+
+namespace {
+std::string Megabytes(int64_t bytes) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    return buf;
+}
+}  // namespace
+
+void PatchWindow::Awake() {
+    BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/ConfirmButton", &PatchWindow::OnClickConfirm);
+    BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/RetryButton", &PatchWindow::OnClickRetry);
+    _group.AddListener<PatchEventDefine::InitializeFailed>(this, &PatchWindow::OnHandleEventMessage);
+    _group.AddListener<PatchEventDefine::PatchStatesChange>(this, &PatchWindow::OnHandleEventMessage);
+    _group.AddListener<PatchEventDefine::FoundUpdateFiles>(this, &PatchWindow::OnHandleEventMessage);
+    _group.AddListener<PatchEventDefine::DownloadProgressUpdate>(this, &PatchWindow::OnHandleEventMessage);
+    _group.AddListener<PatchEventDefine::PackageVersionUpdateFailed>(this, &PatchWindow::OnHandleEventMessage);
+    _group.AddListener<PatchEventDefine::PatchManifestUpdateFailed>(this, &PatchWindow::OnHandleEventMessage);
+    _group.AddListener<PatchEventDefine::WebFileDownloadFailed>(this, &PatchWindow::OnHandleEventMessage);
+    if (engine::Node* dialog = GetNode()->Find("Dialog")) dialog->SetActive(false);
+    ShowProgress();
+}
+
+// The fill grows from the bar's left end.
+void PatchWindow::ShowProgress() {
+    engine::Node* fill = GetNode()->Find("Progress/Bar/Fill");
+    if (!fill || !fill->Parent()) return;
+    const float full = fill->Parent()->Size().x;
+    const float width = full * _progress;
+    fill->SetSize({width, fill->Size().y});
+    auto p = fill->LocalPosition();
+    fill->SetLocalPosition({-(full - width) * 0.5f, p.y, p.z});
+    fill->SetActive(width > 0.5f);
+}
+
+void PatchWindow::SetStatus(const std::string& text) {
+    if (engine::Node* n = GetNode()->Find("Status/Text"))
+        if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
+}
+
+void PatchWindow::Ask(const std::string& text, bool retry, std::function<void()> answer) {
+    _answer = std::move(answer);
+    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Message"))
+        if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
+    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/RetryButton")) n->SetActive(retry);
+    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/ConfirmButton")) n->SetActive(!retry);
+    if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(true);
+}
+
+void PatchWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
+    if (!message) return;
+    using P = PatchEventDefine;
+    if (engine::IsMessage<P::InitializeFailed>(message)) {
+        SetStatus("资源初始化失败");
+        Ask("资源初始化失败，请重试", true, [] { UserEventDefine::UserTryInitialize::SendEventMessage(); });
+    } else if (auto* states = dynamic_cast<const P::PatchStatesChange*>(message)) {
+        SetStatus(states->Tips);
+        // Each step moves the bar on; the last one fills it.
+        _targetProgress = states->Tips == "资源准备完毕" ? 1.0f : std::max(_targetProgress, 0.6f);
+    } else if (auto* found = dynamic_cast<const P::FoundUpdateFiles*>(message)) {
+        Ask("发现新内容：" + std::to_string(found->TotalCount) + " 个文件，共 " + Megabytes(found->TotalSizeBytes) + "，是否下载？", false,
+            [] { UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage(); });
+    } else if (auto* progress = dynamic_cast<const P::DownloadProgressUpdate*>(message)) {
+        SetStatus("正在下载 " + std::to_string(progress->CurrentDownloadCount) + "/" + std::to_string(progress->TotalDownloadCount));
+        if (progress->TotalDownloadSizeBytes > 0)
+            _targetProgress = static_cast<float>(static_cast<double>(progress->CurrentDownloadSizeBytes) / static_cast<double>(progress->TotalDownloadSizeBytes));
+    } else if (engine::IsMessage<P::PackageVersionUpdateFailed>(message)) {
+        Ask("获取版本信息失败，请检查网络后重试", true, [] { UserEventDefine::UserTryUpdatePackageVersion::SendEventMessage(); });
+    } else if (engine::IsMessage<P::PatchManifestUpdateFailed>(message)) {
+        Ask("获取资源清单失败，请检查网络后重试", true, [] { UserEventDefine::UserTryUpdatePatchManifest::SendEventMessage(); });
+    } else if (auto* failed = dynamic_cast<const P::WebFileDownloadFailed*>(message)) {
+        Ask("下载失败：" + failed->FileName + "，请重试", true, [] { UserEventDefine::UserTryDownloadWebFiles::SendEventMessage(); });
+    }
+}
+
+void PatchWindow::Update() {
+    // The bar eases towards its target so short steps still read as progress.
+    const float next = std::min(_targetProgress, _progress + engine::Time::deltaTime() * 2.0f);
+    if (next == _progress) return;
+    _progress = next;
+    ShowProgress();
+}
+
+void PatchWindow::OnClickConfirm() { OnClickRetry(); }
+
+void PatchWindow::OnClickRetry() {
+    if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(false);
+    auto answer = std::move(_answer);
+    _answer = nullptr;
+    SetStatus("正在重试…");
+    if (answer) answer();
+}
+
+void PatchWindow::OnDestroy() { _group.RemoveAllListener(); }

@@ -1,0 +1,30 @@
+#pragma once
+#include <functional>
+#include <string>
+
+#include "engine/bus/EventBus.h"
+#include "engine/core/Component.h"
+
+// The built-in update window: shows the update flow's status and progress, and asks the player
+// to retry a failed step or to agree to a download.
+class PatchWindow : public engine::Component {
+public:
+    void Awake() override;
+    void Update() override;
+    void OnDestroy() override;
+    void OnHandleEventMessage(const engine::IEventMessage* message);
+    void OnClickConfirm();
+    void OnClickRetry();
+
+    float Progress() const { return _progress; }
+
+private:
+    void SetStatus(const std::string& text);
+    void ShowProgress();
+    void Ask(const std::string& text, bool retry, std::function<void()> answer);
+
+    engine::EventGroup _group;
+    std::function<void()> _answer;
+    float _progress = 0.0f;
+    float _targetProgress = 0.0f;
+};

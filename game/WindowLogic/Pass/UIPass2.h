@@ -1,0 +1,7 @@
+#pragma once
+#include "WindowLogic/Pass/UIPassBase.h"
+
+class UIPass2 : public UIPassBase {
+public:
+    void Awake() override;
+};

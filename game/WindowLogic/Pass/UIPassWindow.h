@@ -1,0 +1,42 @@
+#pragma once
+#include <any>
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/bus/EventBus.h"
+#include "engine/core/Component.h"
+
+// The frame every level is played in: title, back, prompt panel with hint and answer, and the
+// clearance and win panels.
+class UIPassWindow : public engine::Component {
+public:
+    UIPassWindow();
+    void Awake() override;
+    void OnDestroy() override;
+    void OnHandleEventMessage(const engine::IEventMessage* message);
+
+    void RefreshPromptUI();
+    void RefreshUI();
+    void OnClickNextLevel();
+    void OnClickPrompt();
+    void OnClickClosePrompt();
+    void OnClickPrompts();
+    void OnClickAnswer();
+    void OnClickMain();
+    void OnClickBack();
+
+    int32_t CurrentPass() const { return _pass; }
+
+private:
+    void SetTitle(int32_t pass);
+    void Show(const char* path, bool shown);
+
+    engine::EventGroup _group;
+    // The PassData of the level last cleared or selected; the controller raises its pass in place.
+    std::any _clearanceData;
+    std::string _rewardType;
+    std::array<std::string, 20> _promptsTexts;
+    std::array<std::string, 20> _answerTexts;
+    int32_t _pass = 1;
+};

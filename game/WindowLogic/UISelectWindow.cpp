@@ -1,0 +1,70 @@
+#include "WindowLogic/UISelectWindow.h"
+
+#include <string>
+
+#include "Component/Data/GameData.h"
+#include "Component/Data/SaveManager.h"
+#include "EventDefine/HomeEventDefine.h"
+#include "EventDefine/SoundEventDefine.h"
+#include "Tool/BindClick.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Text.h"
+
+void UISelectWindow::Awake() {
+    _passMax = 20;
+    BindClick<UISelectWindow>(this, "Events/Buttons/BackButton", &UISelectWindow::OnClickBack);
+    _pass = GetNode()->Find("Events/Buttons/Pass")->Ref();
+    _selectPassButton = engine::AssetManager::LoadAssetSync("SelectPassButton");
+    _group.AddListener<HomeEventDefine::LoadSelect>(this, &UISelectWindow::OnHandleEventMessage);
+}
+
+void UISelectWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
+    if (!message) return;
+    if (engine::IsMessage<HomeEventDefine::LoadSelect>(message)) GetNode()->SetActive(true);
+}
+
+void UISelectWindow::OnEnable() {
+    _clearancePassMax = SaveManager::LoadPassData();
+    LoadPassUI();
+}
+
+void UISelectWindow::LoadPassUI() {
+    engine::Node* container = _pass.Get();
+    if (!container || !_selectPassButton) return;
+    // The old buttons go at the frame's end; until then the grid skips nodes being destroyed.
+    std::vector<engine::Node*> old;
+    for (size_t i = 0; i < container->ChildCount(); ++i) old.push_back(container->Child(i));
+    for (engine::Node* n : old) engine::Node::Destroy(n);
+    const int32_t count = std::min(_passMax, _clearancePassMax + 1);
+    auto self = RefAs<UISelectWindow>();
+    for (int32_t i = 1; i <= count; ++i) {
+        engine::Node* button = _selectPassButton->InstantiateSync(container);
+        if (!button) continue;
+        button->GetComponent<engine::Button>()->AddClickListener([self, i] {
+            if (auto* w = self.Get()) w->OnClickSelectPass(i);
+        });
+        button->Find("Text")->GetComponent<engine::Text>()->SetText(std::to_string(i));
+    }
+}
+
+void UISelectWindow::OnClickSelectPass(int32_t pass) {
+    SoundEventDefine::PlayClick::SendEventMessage();
+    GetNode()->SetActive(false);
+    auto data = std::make_shared<PassData>();
+    data->pass = pass;
+    HomeEventDefine::SelectPass::SendEventMessage(data);
+}
+
+void UISelectWindow::OnClickBack() {
+    SoundEventDefine::PlayClick::SendEventMessage();
+    HomeEventDefine::OpenHome::SendEventMessage();
+    GetNode()->SetActive(false);
+}
+
+void UISelectWindow::OnDestroy() {
+    _group.RemoveAllListener();
+    if (_selectPassButton) {
+        _selectPassButton->Release();
+        _selectPassButton.reset();
+    }
+}
