@@ -1,0 +1,92 @@
+#include "engine/tween/Tweens.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Time.h"
+#include "engine/tween/TweenCore.h"
+
+namespace engine {
+namespace {
+std::vector<Tweens*>& Services() {
+    static std::vector<Tweens*> services;
+    return services;
+}
+}  // namespace
+
+Tweens& Tweens::Install(Engine& engine) {
+    for (Tweens* t : Services())
+        if (t->_engine == &engine) return *t;
+    std::shared_ptr<Tweens> service(new Tweens(engine));
+    Services().push_back(service.get());
+    // The hook holds the service, so the engine owns it.
+    engine.AddHook(FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
+    return *service;
+}
+
+Tweens& Tweens::Current() { return Install(Engine::Current()); }
+
+Tweens::~Tweens() { std::erase(Services(), this); }
+
+std::shared_ptr<detail::TweenCore> Tweens::Add(std::shared_ptr<detail::TweenCore> core) {
+    // Made in this frame, played from the next one.
+    core->readyFrame = Time::frameCount();
+    _playing.push_back(core);
+    return core;
+}
+
+Tween Tweens::AddMove(Node* node, unsigned axes, Vec3 to, float duration) {
+    if (!node) {
+        Log::Warning("tween", "a tween needs a node to move");
+        return {};
+    }
+    auto core = std::make_shared<detail::TweenCore>(detail::TweenCore::Kind::Move);
+    core->target = node->Ref();
+    core->axes = axes;
+    core->to = to;
+    core->duration = std::max(duration, 0.0f);
+    return Tween(Add(std::move(core)));
+}
+
+void Tweens::Step(float dt) {
+    const uint64_t frame = Time::frameCount();
+    // A snapshot: callbacks may start, kill or append tweens; new ones wait for the next frame.
+    const auto playing = _playing;
+    for (const auto& core : playing) {
+        if (!core->Active() || core->nested || frame <= core->readyFrame) continue;
+        if (core->kind == detail::TweenCore::Kind::Sequence && core->entries.empty() && core->length == 0.0) continue;
+        core->Advance(dt);
+    }
+    std::erase_if(_playing, [](const auto& c) { return !c->Active() || c->nested; });
+}
+
+size_t Tweens::ActiveCount() const {
+    return static_cast<size_t>(
+        std::count_if(_playing.begin(), _playing.end(), [](const auto& c) { return c->Active() && !c->nested; }));
+}
+
+void Tweens::KillAll() {
+    for (auto& c : _playing) c->killed = true;
+}
+
+Tween TweenLocalMove(Node* node, Vec3 to, float duration) {
+    return Tweens::Current().AddMove(node, 1u | 2u | 4u, to, duration);
+}
+
+Tween TweenLocalMoveX(Node* node, float x, float duration) {
+    return Tweens::Current().AddMove(node, 1u, {x, 0.0f, 0.0f}, duration);
+}
+
+Tween TweenLocalMoveY(Node* node, float y, float duration) {
+    return Tweens::Current().AddMove(node, 2u, {0.0f, y, 0.0f}, duration);
+}
+
+Sequence Tweens::AddSequence() {
+    return Sequence(Add(std::make_shared<detail::TweenCore>(detail::TweenCore::Kind::Sequence)));
+}
+
+Sequence TweenSequence() { return Tweens::Current().AddSequence(); }
+
+}  // namespace engine
