@@ -4,13 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Routine.h"
+
 namespace engine {
 
 enum class OperationStatus { None, Processing, Succeed, Failed };
 
 // Work that spans frames and can be waited on: package initialisation, scene loads, unloading,
 // the game's update flow. A subclass does its work in OnUpdate, a step per frame, and ends it with
-// Finish() or Fail(). Routines wait with `co_await WaitUntil([op] { return op->IsDone(); })`.
+// Finish() or Fail(). Routines wait with `co_await WaitForOperation(op);`.
 class AsyncOperation : public std::enable_shared_from_this<AsyncOperation> {
 public:
     AsyncOperation() = default;
@@ -57,6 +59,22 @@ private:
     float _progress = 0.0f;
     int _priority = 0;
     std::vector<std::function<void(AsyncOperation&)>> _completed;
+};
+
+// Resumes a routine in the first frame after the operation is done, keeping it alive meanwhile.
+// Holds only a plain pointer: GCC 12 destroys a co_await operand twice, which is harmless only for
+// an awaiter without a destructor (a temporary WaitUntil{...} with captures is not safe there).
+struct WaitForOperation {
+    AsyncOperation* op;
+    template <class T>
+    WaitForOperation(const std::shared_ptr<T>& operation) : op(operation.get()) {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const {
+        detail::BeginWait(h.promise(), Routine::promise_type::Wait::Until);
+        std::shared_ptr<AsyncOperation> held = op ? op->weak_from_this().lock() : nullptr;
+        h.promise().until = [held] { return !held || held->IsDone(); };
+    }
+    void await_resume() const noexcept {}
 };
 
 // Ticks every started operation once per frame, in frame step 7 (with the tweens).
