@@ -164,6 +164,7 @@ void PhysicsWorld::Impl::Update(Body& b, Collider2D& c, bool isNew) {
         return;
     }
 
+    bool moved = !(position == b.position) || angle != b.angle;
     if (dynamic != b.dynamic) {
         // Changing the type ends every contact of the body (their exits are recorded).
         b.body->SetType(dynamic ? b2_dynamicBody : b2_staticBody);
@@ -172,12 +173,13 @@ void PhysicsWorld::Impl::Update(Body& b, Collider2D& c, bool isNew) {
             b.body->SetGravityScale(0.0f);
             b.body->SetSleepingAllowed(false);
         }
+        moved = true;  // a transform update makes this step look for the new contacts
     }
     if (c.IsTrigger() != b.trigger) {
         b.trigger = c.IsTrigger();
         b.fixture->Refilter();
+        moved = true;
     }
-    bool moved = !(position == b.position) || angle != b.angle;
     // Resized in place so that a contact that goes on is not reported as a new one.
     if (b.kind == Collider2D::Kind::Box && (hx != b.hx || hy != b.hy)) {
         static_cast<b2PolygonShape*>(b.fixture->GetShape())->SetAsBox(hx, hy);
