@@ -40,7 +40,7 @@ engine::Routine Boot::IE_Start() {
     window->InstantiateSync(nullptr);
     auto operation = std::make_shared<PatchOperation>("DefaultPackage", engine::BuildPipelineName(engine::BuildPipeline::BuiltinPipeline), PlayMode);
     engine::AssetManager::StartOperation(operation);
-    co_await engine::WaitUntil{[operation] { return operation->IsDone(); }};
+    co_await engine::WaitForOperation(operation);
 
     // Step 2: the package is ready; hand over to the home scene, then start the sound player.
     auto package = engine::AssetManager::GetPackage("DefaultPackage");

@@ -2,6 +2,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Routine.h"
@@ -63,7 +64,7 @@ private:
 
 // Resumes a routine in the first frame after the operation is done, keeping it alive meanwhile.
 // Holds only a plain pointer: GCC 12 destroys a co_await operand twice, which is harmless only for
-// an awaiter without a destructor (a temporary WaitUntil{...} with captures is not safe there).
+// an awaiter without a destructor.
 struct WaitForOperation {
     AsyncOperation* op;
     template <class T>
@@ -72,9 +73,21 @@ struct WaitForOperation {
     void await_suspend(Routine::Handle h) const {
         detail::BeginWait(h.promise(), Routine::promise_type::Wait::Until);
         std::shared_ptr<AsyncOperation> held = op ? op->weak_from_this().lock() : nullptr;
-        h.promise().until = [held] { return !held || held->IsDone(); };
+        std::function<bool()> done = [held] { return !held || held->IsDone(); };
+        AssignCondition(h.promise().until, std::move(done));
     }
     void await_resume() const noexcept {}
+
+private:
+    // The routine holds its condition either by value or boxed; this serves both.
+    template <class U>
+    static void AssignCondition(U& until, std::function<bool()> done) {
+        if constexpr (std::is_same_v<U, std::function<bool()>>) {
+            until = std::move(done);
+        } else {
+            until = std::make_unique<std::function<bool()>>(std::move(done));
+        }
+    }
 };
 
 // Ticks every started operation once per frame, in frame step 7 (with the tweens).

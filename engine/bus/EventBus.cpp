@@ -15,9 +15,10 @@ BusState& State() {
 }  // namespace
 
 // Listeners live in one table keyed by class; kept in the order added.
+// Never destroyed: listener groups of static objects may still clear themselves at exit.
 static std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>>& Table() {
-    static std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>> t;
-    return t;
+    static auto* t = new std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>>();
+    return *t;
 }
 
 void EventBus::Initialize() { State().initialized = true; }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <utility>
 
 #include "engine/core/Time.h"
@@ -19,7 +20,7 @@ public:
         float seconds = 0.0f;
         float beganAt = 0.0f;
         uint64_t beganFrame = 0;
-        std::function<bool()> until;
+        std::unique_ptr<std::function<bool()>> until;
 
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
@@ -85,15 +86,22 @@ struct WaitForFrame {
     void await_resume() const noexcept {}
 };
 
-// Resumes in the first later frame in which the condition holds.
+// Resumes in the first later frame in which the condition holds. GCC 12 destroys temporaries
+// of a co_await operand twice, so the condition must be a named variable
+// (`auto done = [op] { ... }; co_await WaitUntil{done};`); a temporary lambda does not compile.
+// The awaiter itself only holds a plain pointer, handed to the routine at suspension.
 struct WaitUntil {
-    std::function<bool()> condition;
+    template <class F>
+    explicit WaitUntil(F& condition) : _condition(new std::function<bool()>(condition)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h) const {
         detail::BeginWait(h.promise(), Routine::promise_type::Wait::Until);
-        h.promise().until = condition;
+        h.promise().until.reset(_condition);
     }
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* _condition;
 };
 
 inline bool Routine::Ready() const {
@@ -104,7 +112,7 @@ inline bool Routine::Ready() const {
         case promise_type::Wait::None:
         case promise_type::Wait::Frame: return true;
         case promise_type::Wait::Seconds: return Time::time() - p.beganAt >= p.seconds;
-        case promise_type::Wait::Until: return !p.until || p.until();
+        case promise_type::Wait::Until: return !p.until || !*p.until || (*p.until)();
     }
     return true;
 }

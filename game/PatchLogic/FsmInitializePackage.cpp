@@ -26,7 +26,7 @@ engine::Routine FsmInitializePackage::InitPackage() {
     engine::PackageOptions options;
     options.mode = mode;
     auto init = package->InitializeAsync(options);
-    co_await engine::WaitUntil{[init] { return init->IsDone(); }};
+    co_await engine::WaitForOperation(init);
     if (init->Status() != engine::OperationStatus::Succeed) {
         engine::Log::Error("patch", "package " + _owner.PackageName() + " failed to initialise: " + init->Error());
         _busy = false;

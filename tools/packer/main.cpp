@@ -9,7 +9,9 @@
 #include <string_view>
 
 #include "Packer.h"
+#include "GameRegistry.h"
 #include "TemplateCheck.h"
+#include "engine/assets/Template.h"
 
 namespace {
 
@@ -111,7 +113,16 @@ int Run(int argc, char** argv) {
         return Refuse(std::string("--name, --version, --content and --out are required\n") + kUsage);
 
     std::string error;
-    if (!typesFile.empty() && !LoadComponentTypes(typesFile, error)) return Refuse(error);
+    if (!typesFile.empty()) {
+        if (!LoadComponentTypes(typesFile, error)) return Refuse(error);
+    } else {
+        // Templates are checked by the same parser the game loads them with, against every
+        // component type the engine and the game register.
+        RegisterGameComponents();
+        packer::SetTemplateValidator([](const nlohmann::json& tmpl, const std::string& file, std::string& why) {
+            return engine::Template::FromJson(tmpl, file, why) != nullptr;
+        });
+    }
 
     const auto began = std::chrono::steady_clock::now();
     packer::PackReport report;

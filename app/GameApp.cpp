@@ -1,0 +1,235 @@
+#include "GameApp.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Boot.h"
+#include "GameLogic/GameManager.h"
+#include "GameRegistry.h"
+#include "engine/assets/AssetManager.h"
+#include "engine/assets/FileResolver.h"
+#include "engine/audio/Audio.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/SdlWindowPlatform.h"
+#include "engine/storage/DataFolder.h"
+#include "engine/storage/KeyValueStore.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr float kFixedFrame = 1.0f / 60.0f;
+
+fs::path ProgramDir() {
+    char* base = SDL_GetBasePath();
+    fs::path dir = base ? fs::path(base) : fs::current_path();
+    SDL_free(base);
+    return dir;
+}
+
+nlohmann::json ColorJson(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
+}  // namespace
+
+GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
+
+GameApp::~GameApp() {
+    if (_started) engine::KeyValueStore::Close();
+    // The platform goes before its engine, the controller and audio after every component.
+    _platform.reset();
+    _engine.reset();
+    GameManager::DestroyInstanceForTests();
+    engine::AssetManager::Destroy();
+    engine::Audio::Instance().Shutdown();
+    engine::Log::SetFile("");
+}
+
+bool GameApp::Start(std::string& error) {
+    const fs::path data = engine::DataFolder::Resolve(_options.dataDir);
+    engine::KeyValueStore::Open(data);
+    engine::Log::SetFile((data / "game.log").string());
+    _started = true;
+    engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
+
+    if (_options.headless) engine::Audio::DisableDevice();
+    _engine = std::make_unique<engine::Engine>();
+    if (_options.headless) {
+        const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
+        const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
+        _platform = std::make_unique<engine::HeadlessPlatform>(w, h);
+    } else {
+        auto window = std::make_unique<engine::SdlWindowPlatform>(_options.width, _options.height);
+        if (!window->Ok()) {
+            error = "no window could be opened (is there a display?); try --headless";
+            return false;
+        }
+        _platform = std::move(window);
+    }
+    _platform->Attach(*_engine);
+    engine::PhysicsWorld::Install(*_engine);
+    engine::Tweens::Install(*_engine);
+    RegisterGameComponents();
+
+    // Content roots: the source tree's content/ in editor simulation, else beside the program.
+    const fs::path program = ProgramDir();
+    const fs::path source = BP_SOURCE_DIR;
+    const int mode = _options.playMode.value_or(1);
+    Boot::PlayModeOverride = static_cast<engine::PlayMode>(mode);
+    if (mode == 0) {
+        engine::AssetManager::SetBuiltinRoot(source / "content" / "Builtin");
+    } else {
+        engine::AssetManager::SetBuiltinRoot(fs::exists(program / "Builtin") ? program / "Builtin" : source / "content" / "Builtin");
+    }
+    engine::AssetManager::SetContentRoot(source / "content");
+    engine::AssetManager::SetPackagesRoot(program);
+    // The start-up scene's sounds and the update window's sprites resolve before any package does.
+    engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
+
+    if (_options.sample) return LoadSample(error);
+    auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");
+    if (!boot || !boot->IsValid()) {
+        error = "the start-up scene could not be loaded: " + (boot ? boot->Error() : std::string("no handle"));
+        return false;
+    }
+    engine::Node* scene = boot->InstantiateSync(_engine->SceneRoot());
+    boot->Release();
+    if (!scene) {
+        error = "the start-up scene could not be made (see the log)";
+        return false;
+    }
+    return true;
+}
+
+bool GameApp::LoadSample(std::string& error) {
+    engine::Node* canvas = _engine->CreateSceneNode("Canvas");
+    canvas->AddComponent<engine::Canvas>();
+    auto sample = engine::AssetManager::LoadBuiltinTemplate("WidgetSample");
+    if (!sample || !sample->IsValid() || !sample->InstantiateSync(canvas)) {
+        error = "the widget sample could not be loaded";
+        return false;
+    }
+    return true;
+}
+
+void GameApp::StepFrame() {
+    _engine->Step(kFixedFrame);
+}
+
+int GameApp::RunWindow() {
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (!_platform->QuitRequested()) {
+        const uint64_t now = SDL_GetPerformanceCounter();
+        // A long stall (a dragged window) must not fling pieces or skip timers.
+        const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);
+        last = now;
+        _engine->Step(dt > 0.0f ? dt : kFixedFrame);
+        _platform->Present();
+        _platform->WaitForNextFrame();
+    }
+    return 0;
+}
+
+bool GameApp::HomeShown() const {
+    for (engine::Node* top : TopLevelNodes()) {
+        std::vector<engine::Node*> stack{top};
+        while (!stack.empty()) {
+            engine::Node* n = stack.back();
+            stack.pop_back();
+            if (n->Name() == "UIHome" && n->ActiveInHierarchy()) return true;
+            for (size_t i = 0; i < n->ChildCount(); ++i) stack.push_back(n->Child(i));
+        }
+    }
+    return false;
+}
+
+bool GameApp::RunUntilHome(float seconds) {
+    const float deadline = engine::Time::time() + seconds;
+    while (!HomeShown() && engine::Time::time() < deadline) StepFrame();
+    return HomeShown();
+}
+
+float GameApp::GameTime() const { return engine::Time::time(); }
+int GameApp::WindowWidth() const { return engine::Screen::Width(); }
+int GameApp::WindowHeight() const { return engine::Screen::Height(); }
+
+void GameApp::PointerDown(float x, float y) {
+    _pointerX = x;
+    _pointerY = y;
+    engine::Input::InjectPointerDown({x, y});
+}
+
+void GameApp::PointerMove(float x, float y) {
+    _pointerX = x;
+    _pointerY = y;
+    engine::Input::InjectPointerMove({x, y});
+}
+
+void GameApp::PointerUp() { engine::Input::InjectPointerUp({_pointerX, _pointerY}); }
+
+bool GameApp::KeyDown(const std::string& name) {
+    const SDL_Keycode key = SDL_GetKeyFromName(name.c_str());
+    if (key == SDLK_UNKNOWN) return false;
+    engine::Input::InjectKeyDown(static_cast<int>(key));
+    return true;
+}
+
+bool GameApp::Screenshot(const std::string& path, std::string& error) {
+    if (!_platform->Screenshot(path)) {
+        error = "could not write " + path + " (see the log)";
+        return false;
+    }
+    return true;
+}
+
+int GameApp::StoredInt(const std::string& key) const { return engine::KeyValueStore::Instance().GetInt(key); }
+
+std::vector<engine::Node*> GameApp::TopLevelNodes() const {
+    std::vector<engine::Node*> out;
+    for (engine::Node* root : {_engine->SceneRoot(), _engine->PersistentRoot()})
+        for (size_t i = 0; i < root->ChildCount(); ++i) out.push_back(root->Child(i));
+    return out;
+}
+
+ScenarioHost::Rect GameApp::ScreenRect(engine::Node* node) const {
+    const auto r = engine::Screen::ScreenRect(node);
+    return {r.x, r.y, r.w, r.h};
+}
+
+void GameApp::DescribeWidgets(engine::Node* node, nlohmann::json& out) const {
+    if (auto* image = node->GetComponent<engine::Image>()) out["color"] = ColorJson(image->GetColor());
+    if (auto* text = node->GetComponent<engine::Text>()) out["text"] = text->GetText();
+    if (auto* button = node->GetComponent<engine::Button>()) out["interactable"] = button->Interactable();
+    if (auto* line = node->GetComponent<engine::LineRenderer>()) {
+        nlohmann::json points = nlohmann::json::array();
+        for (const auto& p : line->Positions()) points.push_back({p.x, p.y, p.z});
+        out["points"] = std::move(points);
+    }
+}
+
+bool GameApp::HasButton(engine::Node* node, bool& interactable) const {
+    auto* button = node->GetComponent<engine::Button>();
+    if (!button) return false;
+    interactable = button->Interactable();
+    return true;
+}
+
+bool GameApp::HasText(engine::Node* node, std::string& text) const {
+    auto* t = node->GetComponent<engine::Text>();
+    if (!t) return false;
+    text = t->GetText();
+    return true;
+}

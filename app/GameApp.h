@@ -1,0 +1,58 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "GameOptions.h"
+#include "ScenarioHost.h"
+
+namespace engine {
+class Engine;
+class Platform;
+}  // namespace engine
+
+// The whole program: data folder, store and log, the engine with every subsystem, the backend,
+// and the start-up scene. The scenario runner plays it through ScenarioHost.
+class GameApp : public ScenarioHost {
+public:
+    explicit GameApp(GameOptions options);
+    ~GameApp() override;
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Sets everything up and loads the start-up scene. False with `error` on failure.
+    bool Start(std::string& error);
+    // The window loop until the player closes it.
+    int RunWindow();
+    // Headless: runs frames until the home window shows (at most `seconds` of game time).
+    bool RunUntilHome(float seconds);
+    bool HomeShown() const;
+
+    engine::Engine& GetEngine() { return *_engine; }
+    engine::Platform& GetPlatform() { return *_platform; }
+
+    // ScenarioHost
+    void StepFrame() override;
+    float GameTime() const override;
+    int WindowWidth() const override;
+    int WindowHeight() const override;
+    void PointerDown(float x, float y) override;
+    void PointerMove(float x, float y) override;
+    void PointerUp() override;
+    bool KeyDown(const std::string& name) override;
+    bool Screenshot(const std::string& path, std::string& error) override;
+    int StoredInt(const std::string& key) const override;
+    std::vector<engine::Node*> TopLevelNodes() const override;
+    Rect ScreenRect(engine::Node* node) const override;
+    void DescribeWidgets(engine::Node* node, nlohmann::json& out) const override;
+    bool HasButton(engine::Node* node, bool& interactable) const override;
+    bool HasText(engine::Node* node, std::string& text) const override;
+
+private:
+    bool LoadSample(std::string& error);
+
+    GameOptions _options;
+    std::unique_ptr<engine::Engine> _engine;
+    std::unique_ptr<engine::Platform> _platform;
+    float _pointerX = 0, _pointerY = 0;
+    bool _started = false;
+};

@@ -1,0 +1,105 @@
+#include "GameOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+bool ParseInt(const char* text, long long min, long long max, long long& out) {
+    if (!text || !*text) return false;
+    char* end = nullptr;
+    const long long v = std::strtoll(text, &end, 10);
+    if (*end != '\0' || v < min || v > max) return false;
+    out = v;
+    return true;
+}
+}  // namespace
+
+const char* GameOptions::Usage() {
+    return "usage: game [options]\n"
+           "  --headless           run without a window, drawing offscreen (fixed 1/60 s frames)\n"
+           "  --screenshot FILE    headless: write the first frame of the home screen as PNG and quit\n"
+           "  --script FILE        headless: play a scenario script (docs/scenarios.md); exit 0 passed,\n"
+           "                       1 an expectation failed, 2 the script could not run\n"
+           "  --sample             show the widget sample instead of the game (with --screenshot)\n"
+           "  --size WxH           window size in pixels (default: fit the display; headless 720x1584)\n"
+           "  --seed N             seed of every random draw, so a run repeats exactly\n"
+           "  --data-dir DIR       folder of the saved progress and the log (default: the user's data\n"
+           "                       folder, or $BRAINPASS_DATA_DIR)\n"
+           "  --play-mode N        0 editor simulation (reads content/ directly), 1 offline (the built\n"
+           "                       package next to the program; default)\n"
+           "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
+           "  --help               this text\n";
+}
+
+bool GameOptions::Parse(int argc, char** argv, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        long long n = 0;
+        if (a == "--help" || a == "-h") {
+            help = true;
+        } else if (a == "--headless") {
+            headless = true;
+        } else if (a == "--sample") {
+            sample = true;
+        } else if (a == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v) return false;
+            screenshot = v;
+        } else if (a == "--script") {
+            const char* v = value("--script");
+            if (!v) return false;
+            script = v;
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (!v) return false;
+            const char* x = std::strchr(v, 'x');
+            long long w = 0, h = 0;
+            if (!x || !ParseInt(std::string(v, x).c_str(), 16, 16384, w) || !ParseInt(x + 1, 16, 16384, h)) {
+                error = "--size wants WxH in pixels, for example 720x1584";
+                return false;
+            }
+            width = static_cast<int>(w);
+            height = static_cast<int>(h);
+        } else if (a == "--seed") {
+            const char* v = value("--seed");
+            if (!v) return false;
+            if (!ParseInt(v, 0, INT64_MAX, n)) {
+                error = "--seed wants a whole number of 0 or more";
+                return false;
+            }
+            seed = static_cast<uint64_t>(n);
+        } else if (a == "--data-dir") {
+            const char* v = value("--data-dir");
+            if (!v) return false;
+            dataDir = v;
+        } else if (a == "--play-mode") {
+            const char* v = value("--play-mode");
+            if (!v) return false;
+            if (!ParseInt(v, 0, 3, n)) {
+                error = "--play-mode wants 0 (editor simulation) or 1 (offline)";
+                return false;
+            }
+            playMode = static_cast<int>(n);
+        } else if (a == "--frames") {
+            const char* v = value("--frames");
+            if (!v) return false;
+            if (!ParseInt(v, 0, 100000000, n)) {
+                error = "--frames wants a whole number of 0 or more";
+                return false;
+            }
+            frames = static_cast<int>(n);
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    if ((!screenshot.empty() || !script.empty()) && !headless) headless = true;
+    return true;
+}

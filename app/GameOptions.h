@@ -1,0 +1,23 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// The command line of the game.
+struct GameOptions {
+    bool help = false;
+    bool headless = false;
+    bool sample = false;
+    std::string screenshot;
+    std::string script;
+    int width = 0;
+    int height = 0;
+    std::optional<uint64_t> seed;
+    std::optional<std::string> dataDir;
+    std::optional<int> playMode;
+    std::optional<int> frames;
+
+    // Parses argv; false with `error` set on a bad option.
+    bool Parse(int argc, char** argv, std::string& error);
+    static const char* Usage();
+};
