@@ -1,0 +1,70 @@
+#pragma once
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+// Pointer and keyboard state of the current frame. Device events and injected events go
+// through the same queue, applied in the frame's event step. One pointer: the mouse, or the
+// first finger on a touch screen.
+class Input {
+public:
+    enum class PointerAction { Down, Move, Up, Leave };
+    // One pointer event of this frame, in the game's convention (bottom-left origin, y up).
+    struct PointerSample {
+        PointerAction action;
+        Vec2 position;
+    };
+
+    // Pointer position in window pixels, bottom-left origin, y up (z is 0).
+    static Vec3 MousePosition();
+    // Button 0 went down / up in this frame, or is held. Other buttons read as never pressed.
+    static bool GetMouseButtonDown(int button);
+    static bool GetMouseButtonUp(int button);
+    static bool GetMouseButton(int button);
+    // The key (SDL key code, 'k' == 107) went down in this frame, or is held.
+    static bool GetKeyDown(int keycode);
+    static bool GetKey(int keycode);
+    // Whether a pointer is over the window (a lifted finger is not).
+    static bool PointerPresent() { return _present; }
+
+    // Queue input for the next event step, as a device would. Positions are window pixels with
+    // the top-left origin, like device coordinates.
+    static void InjectPointerDown(Vec2 screenPixelsTopLeft);
+    static void InjectPointerMove(Vec2 screenPixelsTopLeft);
+    static void InjectPointerUp(Vec2 screenPixelsTopLeft);
+    // A key tap: down in the next frame (GetKeyDown true there), released at once.
+    static void InjectKeyDown(int keycode);
+
+    // Backend side: queue a device event (top-left pixels), or the pointer leaving (finger lifted).
+    static void QueuePointer(PointerAction action, Vec2 screenPixelsTopLeft);
+    static void QueueKey(int keycode, bool down);
+    // Applies the queue: this frame's flags start fresh. Runs in the frame's event step.
+    static void BeginFrame();
+    // The pointer events applied in this frame, in order.
+    static const std::vector<PointerSample>& FrameSamples() { return _samples; }
+    // While one event is routed, handlers read its position as the pointer position.
+    static void SetRoutingPosition(std::optional<Vec2> pointer) { _routing = pointer; }
+    // Forgets every state and queued event.
+    static void Reset();
+
+private:
+    struct Queued {
+        bool key = false;
+        PointerAction action = PointerAction::Move;
+        Vec2 position{};
+        int keycode = 0;
+        bool down = false;
+    };
+    static inline std::vector<Queued> _queue;
+    static inline std::vector<PointerSample> _samples;
+    static inline Vec2 _position{};
+    static inline std::optional<Vec2> _routing;
+    static inline bool _held = false, _downThisFrame = false, _upThisFrame = false, _present = false;
+    static inline std::set<int> _keysHeld, _keysDown;
+};
+
+}  // namespace engine

@@ -1,0 +1,62 @@
+#include "engine/platform/HeadlessPlatform.h"
+
+#include "engine/core/Log.h"
+#include "engine/ui/Screen.h"
+
+namespace engine {
+
+HeadlessPlatform::HeadlessPlatform(int width, int height) { Create(width, height); }
+
+HeadlessPlatform::~HeadlessPlatform() { Destroy(); }
+
+void HeadlessPlatform::Create(int width, int height) {
+    width = width > 0 ? width : kDefaultWidth;
+    height = height > 0 ? height : kDefaultHeight;
+    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* r = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
+    if (!r) {
+        Log::Error("platform", std::string("offscreen renderer cannot start: ") + SDL_GetError());
+        return;
+    }
+    UseRenderer(r);
+    Screen::SetSize(width, height);
+}
+
+void HeadlessPlatform::Destroy() {
+    SDL_Renderer* r = SdlRenderer();
+    ReleaseRenderer();
+    if (r) SDL_DestroyRenderer(r);
+    if (_surface) SDL_FreeSurface(_surface);
+    _surface = nullptr;
+}
+
+void HeadlessPlatform::SetWindowSize(int width, int height) {
+    Destroy();
+    Create(width, height);
+}
+
+void HeadlessPlatform::Render() {
+    if (!SdlRenderer()) return;
+    Draw();
+    SDL_RenderFlush(SdlRenderer());
+}
+
+void HeadlessPlatform::Present() {
+    if (SdlRenderer()) SDL_RenderFlush(SdlRenderer());
+}
+
+bool HeadlessPlatform::Screenshot(const std::string& path) {
+    if (!_surface) return false;
+    Render();
+    return SavePng(_surface, path);
+}
+
+void HeadlessPlatform::DrawStep() {
+    if (!_pendingShots.empty()) {
+        TakePendingShots();
+    } else if (_drawEveryFrame) {
+        Render();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,126 @@
+#include "engine/platform/Platform.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Screen.h"
+
+namespace engine {
+
+Platform::Platform() {
+    // Text needs the font library whatever the backend; it counts its users.
+    _ttf = TTF_Init() == 0;
+    if (!_ttf) Log::Error("platform", std::string("SDL_ttf cannot start: ") + TTF_GetError());
+    IMG_Init(IMG_INIT_PNG);
+}
+
+Platform::~Platform() {
+    Detach();
+    // Subclasses free their renderer first; this is a fallback.
+    _renderer.reset();
+    if (_ttf) TTF_Quit();
+}
+
+void Platform::UseRenderer(SDL_Renderer* renderer) {
+    _sdlRenderer = renderer;
+    _renderer = std::make_unique<Renderer>(renderer);
+}
+
+void Platform::ReleaseRenderer() {
+    _renderer.reset();
+    _sdlRenderer = nullptr;
+}
+
+void Platform::Attach(Engine& engine) {
+    Detach();
+    _engine = &engine;
+    Input::Reset();
+    _router.Reset();
+    _hooks.push_back(engine.AddHook(FrameStep::Events, [this] {
+        PumpEvents();
+        Input::BeginFrame();
+    }));
+    _hooks.push_back(engine.AddHook(FrameStep::Pointer, [this] { _router.Route(); }));
+    _hooks.push_back(engine.AddHook(FrameStep::Draw, [this] { DrawStep(); }));
+}
+
+void Platform::Detach() {
+    // The engine may already be gone (it must not be, but a test can get the order wrong).
+    if (_engine && Engine::HasCurrent() && &Engine::Current() == _engine)
+        for (int id : _hooks) _engine->RemoveHook(id);
+    _hooks.clear();
+    _engine = nullptr;
+}
+
+void Platform::Draw() {
+    if (_renderer) _renderer->DrawScene();
+}
+
+void Platform::PumpEvents() {
+    if (!SDL_WasInit(SDL_INIT_EVENTS)) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) Translate(e, 1.0f, 1.0f);
+}
+
+void Platform::Translate(const SDL_Event& e, float sx, float sy) {
+    switch (e.type) {
+        case SDL_QUIT: _quit = true; break;
+        case SDL_MOUSEMOTION:
+            // Touches also arrive as synthetic mouse events; the finger events handle them.
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::QueuePointer(Input::PointerAction::Move, {static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy});
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Input::QueuePointer(e.type == SDL_MOUSEBUTTONDOWN ? Input::PointerAction::Down : Input::PointerAction::Up,
+                                {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // One pointer: the first finger down, until it lifts.
+            if (e.type == SDL_FINGERDOWN && !_fingerDown) {
+                _fingerDown = true;
+                _finger = e.tfinger.fingerId;
+            } else if (!_fingerDown || e.tfinger.fingerId != _finger) {
+                break;
+            }
+            const Vec2 p{e.tfinger.x * static_cast<float>(Screen::Width()), e.tfinger.y * static_cast<float>(Screen::Height())};
+            if (e.type == SDL_FINGERDOWN) {
+                Input::QueuePointer(Input::PointerAction::Down, p);
+            } else if (e.type == SDL_FINGERMOTION) {
+                Input::QueuePointer(Input::PointerAction::Move, p);
+            } else {
+                _fingerDown = false;
+                Input::QueuePointer(Input::PointerAction::Up, p);
+                Input::QueuePointer(Input::PointerAction::Leave, p);
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!e.key.repeat) Input::QueueKey(e.key.keysym.sym, true);
+            break;
+        case SDL_KEYUP: Input::QueueKey(e.key.keysym.sym, false); break;
+        default: break;
+    }
+}
+
+bool Platform::SavePng(SDL_Surface* surface, const std::string& path) {
+    if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
+        Log::Error("platform", "screenshot " + path + " failed: " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Platform::TakePendingShots() {
+    auto shots = std::move(_pendingShots);
+    _pendingShots.clear();
+    for (const auto& path : shots) Screenshot(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,76 @@
+#pragma once
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/input/PointerRouter.h"
+#include "engine/ui/Renderer.h"
+
+namespace engine {
+
+class Engine;
+
+// A place the game runs: a window, or an offscreen surface. It turns device events into input
+// (frame step 1), routes the pointer (step 3) and draws (step 9) once attached to an engine.
+// Destroy the platform before its engine.
+class Platform {
+public:
+    virtual ~Platform();
+    Platform(const Platform&) = delete;
+    Platform& operator=(const Platform&) = delete;
+
+    // Plugs the event, pointer and draw steps into the engine's frame.
+    void Attach(Engine& engine);
+    void Detach();
+
+    // Device events into the input queue (SDL events, quit, window size).
+    virtual void PumpEvents();
+    // Shows what was drawn.
+    virtual void Present() = 0;
+    // Draws the current tree now and writes it as a PNG. False (and logged) on failure.
+    virtual bool Screenshot(const std::string& path) = 0;
+    virtual void SetWindowSize(int width, int height) = 0;
+    // Sleeps away the rest of the frame at the engine's target rate (no busy waiting).
+    virtual void WaitForNextFrame() {}
+
+    // Draws the current tree into the back buffer (not presented).
+    void Draw();
+    // Takes a screenshot at the end of the next frame's draw step.
+    void RequestScreenshot(std::string path) { _pendingShots.push_back(std::move(path)); }
+
+    bool QuitRequested() const { return _quit; }
+    void RequestQuit() { _quit = true; }
+    Renderer& GetRenderer() { return *_renderer; }
+    PointerRouter& Router() { return _router; }
+    SDL_Renderer* SdlRenderer() const { return _sdlRenderer; }
+
+protected:
+    Platform();
+    // Frame step 9: what this backend draws each frame.
+    virtual void DrawStep() = 0;
+    // Turns one SDL event into input; mouse coordinates are scaled by the pixel density.
+    void Translate(const SDL_Event& event, float pixelScaleX, float pixelScaleY);
+    // Sets up drawing on an SDL renderer the subclass made.
+    void UseRenderer(SDL_Renderer* renderer);
+    void ReleaseRenderer();
+    // Writes a surface to PNG, logging failures.
+    static bool SavePng(SDL_Surface* surface, const std::string& path);
+    void TakePendingShots();
+
+    std::vector<std::string> _pendingShots;
+
+private:
+    SDL_Renderer* _sdlRenderer = nullptr;
+    std::unique_ptr<Renderer> _renderer;
+    PointerRouter _router;
+    Engine* _engine = nullptr;
+    std::vector<int> _hooks;
+    SDL_FingerID _finger = 0;
+    bool _fingerDown = false;
+    bool _quit = false;
+    bool _ttf = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#include "engine/ui/Image.h"
+
+#include "engine/assets/TemplateContext.h"
+
+namespace engine {
+
+bool Image::HitsWorldPoint(Vec2 world) const {
+    if (_shape != Shape::Circle || !_sprite.empty()) return Graphic::HitsWorldPoint(world);
+    Vec2 l;
+    if (!ToLocal(world, l)) return false;
+    const Vec2 half = GetNode()->Size() * 0.5f;
+    if (half.x <= 0.0f || half.y <= 0.0f) return false;
+    const float nx = l.x / half.x, ny = l.y / half.y;
+    return nx * nx + ny * ny <= 1.0f;
+}
+
+void Image::Configure(const nlohmann::json& s, TemplateContext& context) {
+    _color = context.ColorValue(s, "color", _color);
+    _sprite = context.String(s, "sprite", _sprite);
+    const std::string shape = context.String(s, "shape", "rect");
+    if (shape == "rect") {
+        _shape = Shape::Rect;
+    } else if (shape == "rounded") {
+        _shape = Shape::Rounded;
+    } else if (shape == "circle") {
+        _shape = Shape::Circle;
+    } else {
+        context.Fail("\"shape\" must be \"rect\", \"rounded\" or \"circle\", not \"" + shape + "\"");
+    }
+    _radius = context.Float(s, "radius", _radius);
+    _raycastTarget = context.Bool(s, "raycast", _raycastTarget);
+    SetEnabled(context.Bool(s, "enabled", Enabled()));
+}
+
+}  // namespace engine

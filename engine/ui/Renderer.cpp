@@ -1,0 +1,241 @@
+#include "engine/ui/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/Mask.h"
+#include "engine/ui/Screen.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+namespace {
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool IsUnit(Vec2 scale) { return std::abs(scale.x - 1.0f) < 1e-3f && std::abs(scale.y - 1.0f) < 1e-3f; }
+
+// Sizes of animated (scaled) sprites snap up to quarter-octave steps, so a shrinking or growing
+// node reuses a few rasterisations instead of making one per frame.
+int RasterSize(float pixels, bool exact) {
+    const float p = std::max(1.0f, pixels);
+    if (exact) return std::min(4096, static_cast<int>(std::lround(p)));
+    if (p <= 8.0f) return 8;
+    const float step = std::ceil(std::log2(p) * 4.0f) / 4.0f;
+    return std::min(4096, static_cast<int>(std::ceil(std::exp2(step))));
+}
+
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _cache(renderer) {
+    SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+}
+
+void Renderer::DrawScene() {
+    const SDL_Color c = ToSdl(_clear);
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(_renderer);
+    _stats = {};
+    if (Engine::HasCurrent()) {
+        Engine& e = Engine::Current();
+        DrawTree(e.SceneRoot());
+        DrawTree(e.PersistentRoot());
+    }
+    SDL_RenderSetClipRect(_renderer, nullptr);
+    _cache.EndFrame();
+    ++_framesDrawn;
+}
+
+void Renderer::DrawTree(Node* root) {
+    if (!root) return;
+    Affine2 parent;
+    if (Node* p = root->Parent()) parent = p->LocalToWorld();
+    DrawNode(root, parent, Clip{});
+}
+
+void Renderer::ApplyClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
+
+void Renderer::DrawNode(Node* node, const Affine2& parent, const Clip& outer) {
+    if (!node->ActiveSelf()) return;
+    const Vec3 p = node->LocalPosition(), s = node->LocalScale();
+    const Affine2 m = parent * Affine2::Trs({p.x, p.y}, node->RotationZ(), {s.x, s.y});
+    ++_stats.nodes;
+
+    Clip clip = outer;
+    if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled()) {
+        const PixelRect r = Screen::ScreenRect(node);
+        SDL_Rect mine{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), 0, 0};
+        mine.w = static_cast<int>(std::ceil(r.x + r.w)) - mine.x;
+        mine.h = static_cast<int>(std::ceil(r.y + r.h)) - mine.y;
+        if (clip.on) {
+            SDL_Rect both;
+            if (!SDL_IntersectRect(&clip.rect, &mine, &both)) return;  // nothing of the subtree shows
+            mine = both;
+        }
+        if (mine.w <= 0 || mine.h <= 0) return;
+        clip.on = true;
+        clip.rect = mine;
+        ApplyClip(clip);
+    }
+
+    for (const auto& c : node->Components()) {
+        if (c->IsRemoved() || !c->Enabled()) continue;
+        if (auto* image = dynamic_cast<const Image*>(c.get())) {
+            DrawImage(*image, *node, m);
+        } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+            DrawText(*text, *node, m);
+        } else if (auto* line = dynamic_cast<const LineRenderer*>(c.get())) {
+            DrawLine(*line, *node);
+        }
+    }
+    for (size_t i = 0; i < node->ChildCount(); ++i) DrawNode(node->Child(i), m, clip);
+    if (clip.on != outer.on || (clip.on && !SDL_RectEquals(&clip.rect, &outer.rect))) ApplyClip(outer);
+}
+
+void Renderer::DrawTexture(SDL_Texture* texture, Vec2 centre, float w, float h, const Affine2& m, Color tint) {
+    const SDL_Color c = ToSdl(tint);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+    const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    const bool flipped = m.a * m.d - m.b * m.c < 0.0f;
+    const float angle = m.RotationDegrees();
+    if (!flipped && std::abs(angle) < 1e-3f) {
+        SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
+    } else {
+        // The canvas turns counter-clockwise with y up; SDL turns clockwise with y down.
+        SDL_RenderCopyExF(_renderer, texture, nullptr, &dst, -angle, nullptr, flipped ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+    }
+}
+
+void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
+    const SDL_Color c = ToSdl(color);
+    if (c.a == 0) return;
+    if (std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f) {
+        const Vec2 a = Screen::WorldToScreen(m.Apply(lo)), b = Screen::WorldToScreen(m.Apply(hi));
+        const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(_renderer, &r);
+        return;
+    }
+    const Vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+    SDL_Vertex v[4];
+    for (int i = 0; i < 4; ++i) {
+        const Vec2 q = Screen::WorldToScreen(m.Apply(corners[i]));
+        v[i] = {{q.x, q.y}, c, {0, 0}};
+    }
+    const int idx[6] = {0, 1, 2, 0, 2, 3};
+    SDL_RenderGeometry(_renderer, nullptr, v, 4, idx, 6);
+}
+
+void Renderer::DrawImage(const Image& image, const Node& node, const Affine2& m) {
+    Color tint = image.GetColor();
+    if (auto* button = node.GetComponent<Button>(); button && button->Enabled()) tint = Multiply(tint, button->TintMultiplier());
+    if (tint.a <= 0.0f) return;
+    const float s = Screen::Scale();
+    const Vec2 scale = m.ScaleFactors();
+    const Vec2 size = node.Size();
+    const float pw = size.x * scale.x * s, ph = size.y * scale.y * s;
+    if (pw < 0.5f || ph < 0.5f) return;
+    ++_stats.images;
+    const Vec2 centre = Screen::WorldToScreen(m.Apply({0, 0}));
+    const bool exact = IsUnit(scale);
+    TextureCache::Block block;
+    if (!image.Sprite().empty()) {
+        block = _cache.Sprite(image.Sprite(), RasterSize(pw, exact), RasterSize(ph, exact));
+    } else if (image.GetShape() != Image::Shape::Rect && size.x > 0.0f && size.y > 0.0f) {
+        const int rw = RasterSize(pw, exact);
+        block = _cache.Shape(image.GetShape(), size, image.Radius(), rw, std::max(1, static_cast<int>(std::lround(rw * size.y / size.x))));
+    }
+    if (block.texture) {
+        DrawTexture(block.texture, centre, pw, ph, m, tint);
+    } else {
+        FillQuad(m, size * -0.5f, size * 0.5f, tint);
+    }
+}
+
+void Renderer::DrawText(const Text& text, const Node& node, const Affine2& m) {
+    if (text.GetText().empty() || text.GetColor().a <= 0.0f) return;
+    const float s = Screen::Scale();
+    const int px = static_cast<int>(std::lround(text.FontSize() * s));
+    if (px < 1) return;
+    const Vec2 size = node.Size();
+    const int wrap = text.Wrap() ? std::max(1, static_cast<int>(std::lround(size.x * s))) : 0;
+    const TextureCache::Block block = _cache.TextBlock(text.GetText(), text.Font(), px, wrap, text.GetAlign());
+    if (!block.texture) {
+        // No font at all: a faint block where the text would be.
+        Color c = text.GetColor();
+        c.a *= 0.25f;
+        FillQuad(m, size * -0.5f, size * 0.5f, c);
+        return;
+    }
+    ++_stats.texts;
+    // Texts are rasterised at the canvas scale only; a scaled node stretches the block.
+    const float bw = static_cast<float>(block.w) / s, bh = static_cast<float>(block.h) / s;
+    Vec2 local{0, 0};
+    switch (text.GetAlign()) {
+        case Text::Align::Left: local.x = -size.x * 0.5f + bw * 0.5f; break;
+        case Text::Align::Center: break;
+        case Text::Align::Right: local.x = size.x * 0.5f - bw * 0.5f; break;
+    }
+    switch (text.GetVAlign()) {
+        case Text::VAlign::Top: local.y = size.y * 0.5f - bh * 0.5f; break;
+        case Text::VAlign::Middle: break;
+        case Text::VAlign::Bottom: local.y = -size.y * 0.5f + bh * 0.5f; break;
+    }
+    const Vec2 scale = m.ScaleFactors();
+    const float w = static_cast<float>(block.w) * scale.x, h = static_cast<float>(block.h) * scale.y;
+    if (w < 0.5f || h < 0.5f) return;
+    DrawTexture(block.texture, Screen::WorldToScreen(m.Apply(local)), w, h, m, text.GetColor());
+}
+
+void Renderer::DrawLine(const LineRenderer& line, const Node&) {
+    const auto& pts = line.Positions();
+    if (pts.empty() || line.GetColor().a <= 0.0f || line.Width() <= 0.0f) return;
+    const Node* frame = line.Frame();
+    if (!frame) return;
+    const Affine2 m = frame->LocalToWorld();
+    const float half = line.Width() * Screen::Scale() * 0.5f;
+    const SDL_Color c = ToSdl(line.GetColor());
+    ++_stats.lines;
+
+    std::vector<Vec2> screen;
+    screen.reserve(pts.size());
+    for (const Vec3& p : pts) screen.push_back(Screen::WorldToScreen(m.Apply({p.x, p.y})));
+
+    _vertices.clear();
+    _indices.clear();
+    auto vertex = [&](Vec2 q) {
+        _vertices.push_back({{q.x, q.y}, c, {0, 0}});
+        return static_cast<int>(_vertices.size() - 1);
+    };
+    for (size_t i = 0; i + 1 < screen.size(); ++i) {
+        const Vec2 a = screen[i], b = screen[i + 1];
+        const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
+        if (len < 1e-4f) continue;
+        const Vec2 n{-dy / len * half, dx / len * half};
+        const int i0 = vertex(a + n), i1 = vertex(b + n), i2 = vertex(b - n), i3 = vertex(a - n);
+        _indices.insert(_indices.end(), {i0, i1, i2, i0, i2, i3});
+    }
+    // Round joints and ends.
+    constexpr int kSides = 16;
+    for (const Vec2& q : screen) {
+        const int centre = vertex(q);
+        for (int k = 0; k <= kSides; ++k) {
+            const float t = static_cast<float>(k) / kSides * 6.2831853f;
+            vertex({q.x + std::cos(t) * half, q.y + std::sin(t) * half});
+            if (k > 0) _indices.insert(_indices.end(), {centre, centre + k, centre + k + 1});
+        }
+    }
+    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                       static_cast<int>(_indices.size()));
+}
+
+}  // namespace engine

@@ -1,0 +1,65 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/TextureCache.h"
+
+namespace engine {
+
+class Node;
+class Image;
+class Text;
+class LineRenderer;
+
+// Draws the shown scene tree with one SDL renderer: parents before children, siblings in
+// order, each node's images, texts and lines in component order, clipped by masks.
+class Renderer {
+public:
+    struct FrameStats {
+        int nodes = 0;
+        int images = 0;
+        int texts = 0;
+        int lines = 0;
+    };
+
+    explicit Renderer(SDL_Renderer* renderer);
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Clears and draws the current engine's scene, then the nodes kept across scenes.
+    void DrawScene();
+    // Draws one subtree without clearing.
+    void DrawTree(Node* root);
+
+    void SetClearColor(Color c) { _clear = c; }
+    TextureCache& Cache() { return _cache; }
+    const FrameStats& LastFrame() const { return _stats; }
+    uint64_t FramesDrawn() const { return _framesDrawn; }
+
+private:
+    struct Clip {
+        bool on = false;
+        SDL_Rect rect{};
+    };
+    void DrawNode(Node* node, const Affine2& parent, const Clip& clip);
+    void DrawImage(const Image& image, const Node& node, const Affine2& m);
+    void DrawText(const Text& text, const Node& node, const Affine2& m);
+    void DrawLine(const LineRenderer& line, const Node& node);
+    // A texture centred on the screen point, w x h pixels, turned like the transform.
+    void DrawTexture(SDL_Texture* texture, Vec2 centre, float w, float h, const Affine2& m, Color tint);
+    void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
+    void ApplyClip(const Clip& clip);
+
+    SDL_Renderer* _renderer;
+    TextureCache _cache;
+    Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
+    FrameStats _stats;
+    uint64_t _framesDrawn = 0;
+    std::vector<SDL_Vertex> _vertices;
+    std::vector<int> _indices;
+};
+
+}  // namespace engine

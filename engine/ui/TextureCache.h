@@ -1,0 +1,86 @@
+#pragma once
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <utility>
+
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+
+namespace engine {
+
+// Textures of one SDL renderer: sprites rasterised per drawn size, shapes, and text blocks,
+// all white or in their own colours so that tinting never needs a new rasterisation. Textures
+// left unused for a while are freed.
+class TextureCache {
+public:
+    struct Stats {
+        uint64_t spriteRasterisations = 0;
+        uint64_t shapeRasterisations = 0;
+        uint64_t textRasterisations = 0;
+        uint64_t evictions = 0;
+        size_t liveTextures = 0;
+    };
+    struct Block {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+
+    explicit TextureCache(SDL_Renderer* renderer);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The sprite for about w x h pixels (SVG: at least that large, aspect kept; PNG: as stored).
+    // Empty when the location is missing or unreadable (warned once).
+    Block Sprite(const std::string& location, int w, int h);
+    // A white rounded rectangle or ellipse of a node of `size` canvas units, rasterised at w x h.
+    Block Shape(Image::Shape shape, Vec2 size, float radius, int w, int h);
+    // White text lines broken to wrapWidth pixels (0: only at '\n'), aligned within the block.
+    Block TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align);
+    // The font at a pixel size; the fallback face when the location is missing. Null if none opens.
+    TTF_Font* Font(const std::string& location, int pixelSize);
+
+    // Called once per drawn frame.
+    void EndFrame();
+    Stats GetStats() const;
+    // Frees every texture and font (the counters stay).
+    void Clear();
+
+    // Noto Sans CJK SC, the face drawn when a font location resolves to nothing.
+    static constexpr const char* kFallbackFontPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    static constexpr int kFallbackFontFace = 2;
+
+private:
+    struct Entry {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t lastUsed = 0;
+    };
+    struct Source {
+        bool missing = false;
+        bool svg = false;
+        std::string bytes;
+        float aspect = 0.0f;  // width / height once known
+    };
+    Block Use(Entry& e);
+    Block Store(std::string key, SDL_Surface* surface);
+    Source& LoadSource(const std::string& location);
+    void WarnOnce(const std::string& what, const std::string& line);
+
+    SDL_Renderer* _renderer;
+    std::unordered_map<std::string, Entry> _textures;
+    std::unordered_map<std::string, Source> _sources;
+    std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+    std::set<std::string> _warned;
+    Stats _stats;
+    uint64_t _frame = 0;
+};
+
+}  // namespace engine
