@@ -83,7 +83,8 @@ void TweenCore::AdvanceSequence() {
             return;
         }
         if (!child->started) child->BeginMove();
-        const double local = elapsed - e.at;
+        // Within the slack of its start the tween has not moved yet.
+        const double local = elapsed - e.at < kTimeSlack ? 0.0 : elapsed - e.at;
         if (local + kTimeSlack < child->duration) {
             child->GotoMove(local);
             return;
