@@ -188,6 +188,9 @@ bool GameApp::KeyDown(const std::string& name) {
 }
 
 bool GameApp::Screenshot(const std::string& path, std::string& error) {
+    std::error_code ec;
+    const fs::path parent = fs::path(path).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
     if (!_platform->Screenshot(path)) {
         error = "could not write " + path + " (see the log)";
         return false;
