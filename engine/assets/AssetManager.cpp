@@ -121,6 +121,8 @@ void SceneHandle::OnUpdate() {
         }
         case 1:
             Engine::Current().ClearScene();
+            // Driven outside a frame (WaitForCompletion), no frame end will tear the old scene down first.
+            if (!Engine::Current().InFrame()) Engine::Current().FlushDestroyed();
             SetProgress(0.9f);
             _step = 2;
             return;

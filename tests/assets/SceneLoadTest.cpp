@@ -86,6 +86,14 @@ TEST_F(SceneLoad, SingleModeReplacesTheSceneFramesLaterAndKeepsKeptNodes) {
     EXPECT_EQ(package->LoadedCount(), 0u);
 }
 
+TEST_F(SceneLoad, WaitingWithoutFramesStillTearsTheOldSceneDownFirst) {
+    auto op = AssetManager::LoadSceneAsync("scene_home", SceneLoadMode::Single);
+    ASSERT_TRUE(op->WaitForCompletion()) << op->Error();
+    EXPECT_EQ(SceneNames(), (std::vector<std::string>{"scene_home"}));
+    EXPECT_LT(IndexOf("Destroy:old"), IndexOf("Awake:home"));
+    EXPECT_EQ(IndexOf("Destroy:boot"), Events().size());
+}
+
 TEST_F(SceneLoad, AdditiveModeKeepsTheLoadedScene) {
     auto op = AssetManager::LoadSceneAsync("scene_home", SceneLoadMode::Additive);
     EXPECT_FALSE(op->IsDone());
