@@ -68,7 +68,9 @@ void Audio::Shutdown() {
 std::shared_ptr<AudioClip> Audio::Clip(const std::string& location) {
     if (auto it = _clips.find(location); it != _clips.end()) return it->second;
     std::shared_ptr<AudioClip> clip;
-    if (auto file = FileResolver::Resolve(location)) {
+    if (!FileResolver::IsSafeLocation(location)) {
+        Log::Error("audio", "clip location \"" + location + "\" refused: it must be a relative path inside the content");
+    } else if (auto file = FileResolver::Resolve(location)) {
         clip = AudioClip::Load(location, *file, _device);
     } else {
         Log::Error("audio", "clip \"" + location + "\" not found");

@@ -1,0 +1,214 @@
+// Audio sources without an output device: playback state in game time, restarts, loops,
+// independent channels, clips by location.
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "engine/assets/FileResolver.h"
+#include "engine/audio/Audio.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace {
+constexpr float kFrame = 1.0f / 60.0f;
+
+struct Line {
+    engine::Log::Level level;
+    std::string text;
+};
+
+// Everything logged from program start, so the audio system's first words are seen too.
+std::vector<Line>& Logged() {
+    static std::vector<Line> lines;
+    return lines;
+}
+const bool kCapture = [] {
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    engine::Log::AddSink([](engine::Log::Level level, std::string_view text) { Logged().push_back({level, std::string(text)}); });
+    return true;
+}();
+
+// A 16-bit mono WAV of `samples` silent samples at 22050 Hz.
+void WriteWav(const std::filesystem::path& file, uint32_t samples) {
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = samples * 2;
+    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVE", 4);
+    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(22050), u32(22050 * 2), u16(2), u16(16);
+    out.write("data", 4), u32(bytes);
+    const std::vector<char> zeros(bytes, 0);
+    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+}
+
+class Sources : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        Root() = std::filesystem::temp_directory_path() / ("audio-test-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(Root() / "Sounds");
+        WriteWav(Root() / "Sounds/click.wav", 5512);  // 0.25 s
+        WriteWav(Root() / "Sounds/bgm.wav", 44100);   // 2 s
+        engine::FileResolver::SetSearchRoots({Root()});
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(Root(), ec);
+        engine::FileResolver::SetSearchRoots({});
+    }
+    static std::filesystem::path& Root() {
+        static std::filesystem::path root;
+        return root;
+    }
+
+    void Frames(int n = 1) {
+        for (int i = 0; i < n; ++i) _engine.Step(kFrame);
+    }
+    engine::AudioSource* Source(const char* name, const std::string& clip, bool loop = false) {
+        auto* s = _engine.CreateSceneNode(name)->AddComponent<engine::AudioSource>();
+        s->SetClip(clip);
+        s->SetLoop(loop);
+        return s;
+    }
+    size_t Errors() const {
+        size_t n = 0;
+        for (auto& l : Logged())
+            if (l.level == engine::Log::Level::Error) ++n;
+        return n;
+    }
+
+    engine::Engine _engine;
+};
+
+TEST_F(Sources, WithoutADeviceEverythingWorksAndOneLineSaysWhy) {
+    const size_t errorsBefore = Errors();
+    auto* bgm = Source("Bgm", "Sounds/bgm.wav", true);
+    bgm->Play();
+    Frames(3);
+    bgm->Stop();
+    EXPECT_FALSE(engine::Audio::Instance().HasDevice()) << "the dummy driver is no device";
+    size_t audioLines = 0;
+    for (auto& l : Logged())
+        if (l.text.starts_with("audio:")) ++audioLines;
+    EXPECT_EQ(audioLines, 1u);
+    EXPECT_EQ(Errors(), errorsBefore);
+}
+
+TEST_F(Sources, ClipLengthComesFromTheWavAndClipsAreSharedByLocation) {
+    auto* a = Source("a", "Sounds/click.wav");
+    auto* b = Source("b", "Sounds/click.wav");
+    EXPECT_NEAR(a->ClipLength(), 0.25f, 1e-4f);
+    EXPECT_NEAR(Source("c", "Sounds/bgm.wav")->ClipLength(), 2.0f, 1e-4f);
+    EXPECT_EQ(engine::Audio::Instance().Clip("Sounds/click.wav"), engine::Audio::Instance().Clip("Sounds/click.wav"));
+    EXPECT_EQ(b->ClipLength(), a->ClipLength());
+}
+
+TEST_F(Sources, PlayingAgainRestartsTheClickAndTheMusicGoesOn) {
+    auto* bgm = Source("Bgm", "Sounds/bgm.wav", true);
+    auto* click = Source("Click", "Sounds/click.wav");
+    EXPECT_EQ(click->LastStartTime(), -1.0f);
+    bgm->Play();
+    const float musicStart = engine::Time::time();
+    Frames(10);
+    click->Play();
+    Frames(6);  // 0.1 s: the first click is still sounding
+    ASSERT_TRUE(click->IsPlaying());
+    click->Play();
+    const float restart = engine::Time::time();
+    EXPECT_EQ(click->PlayCount(), 2);
+    EXPECT_EQ(click->LastStartTime(), restart);
+    Frames(12);  // 0.3 s after the first start, 0.2 s after the restart
+    EXPECT_TRUE(click->IsPlaying()) << "the restart plays the whole clip again";
+    Frames(4);
+    EXPECT_FALSE(click->IsPlaying()) << "over 0.25 s after the restart";
+    EXPECT_TRUE(bgm->IsPlaying());
+    EXPECT_EQ(bgm->PlayCount(), 1);
+    EXPECT_EQ(bgm->LastStartTime(), musicStart) << "the clicks never touched the music";
+    EXPECT_NE(bgm->Channel(), click->Channel());
+}
+
+TEST_F(Sources, LoopFlagDecidesWhetherTheClipEnds) {
+    struct Case {
+        bool loop;
+        int frames;
+        bool playing;
+    };
+    const Case cases[] = {{false, 119, true}, {false, 121, false}, {true, 121, true}, {true, 600, true}};
+    for (const Case& c : cases) {
+        engine::Engine world;
+        auto* s = world.CreateSceneNode("Bgm")->AddComponent<engine::AudioSource>();
+        s->SetClip("Sounds/bgm.wav");
+        s->SetLoop(c.loop);
+        s->Play();
+        for (int i = 0; i < c.frames; ++i) world.Step(kFrame);
+        EXPECT_EQ(s->IsPlaying(), c.playing) << "loop " << c.loop << " after " << c.frames << " frames";
+        s->Stop();
+        EXPECT_FALSE(s->IsPlaying());
+    }
+}
+
+TEST_F(Sources, SourcesAreIndependent) {
+    auto* a = Source("a", "Sounds/bgm.wav");
+    auto* b = Source("b", "Sounds/bgm.wav");
+    a->Play();
+    b->Play();
+    Frames(5);
+    b->Stop();
+    EXPECT_TRUE(a->IsPlaying());
+    EXPECT_FALSE(b->IsPlaying());
+    EXPECT_EQ(a->PlayCount(), 1);
+    EXPECT_NE(a->Channel(), b->Channel());
+}
+
+TEST_F(Sources, PlayOnAwakeAndHidingFollowTheNode) {
+    engine::Node* n = _engine.CreateSceneNode("Win");
+    n->SetActive(false);
+    auto* s = n->AddComponent<engine::AudioSource>();
+    s->SetClip("Sounds/bgm.wav");
+    s->SetPlayOnAwake(true);
+    EXPECT_EQ(s->PlayCount(), 0) << "hidden: not yet";
+    n->SetActive(true);
+    EXPECT_EQ(s->PlayCount(), 1);
+    EXPECT_TRUE(s->IsPlaying());
+    n->SetActive(false);
+    EXPECT_FALSE(s->IsPlaying()) << "hiding the node stops its sound";
+    s->Play();
+    EXPECT_EQ(s->PlayCount(), 1) << "a hidden source does not play";
+}
+
+TEST_F(Sources, ChannelsGoBackWhenSourcesGo) {
+    const int before = engine::Audio::Instance().ChannelsInUse();
+    engine::Node* n = _engine.CreateSceneNode("n");
+    n->AddComponent<engine::AudioSource>();
+    n->AddComponent<engine::AudioSource>();
+    EXPECT_EQ(engine::Audio::Instance().ChannelsInUse(), before + 2);
+    engine::Node::Destroy(n);
+    Frames();
+    EXPECT_EQ(engine::Audio::Instance().ChannelsInUse(), before);
+}
+
+TEST_F(Sources, MissingOrUnsafeClipsAreReportedOnceAndStaySilent) {
+    struct Case {
+        const char* location;
+    };
+    const Case cases[] = {{"Sounds/nothing.wav"}, {"../Sounds/click.wav"}, {"/etc/passwd"}};
+    for (const Case& c : cases) {
+        const size_t before = Errors();
+        auto* s = Source("s", c.location);
+        Source("again", c.location);
+        s->Play();
+        EXPECT_FALSE(s->IsPlaying()) << c.location;
+        EXPECT_EQ(s->ClipLength(), 0.0f);
+        EXPECT_EQ(Errors(), before + 1) << c.location << ": one line for the location";
+    }
+}
+
+}  // namespace
