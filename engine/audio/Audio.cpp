@@ -12,6 +12,7 @@
 namespace engine {
 namespace {
 bool g_deviceDisabled = false;
+Audio* g_instance = nullptr;
 constexpr int kFirstChannels = 16;
 }  // namespace
 
@@ -23,6 +24,7 @@ Audio& Audio::Instance() {
 }
 
 Audio::Audio() {
+    g_instance = this;
     // One line says why the game is silent; a missing device is no error.
     if (g_deviceDisabled) {
         Log::Debug("audio: device disabled, sounds are silent");
@@ -36,12 +38,12 @@ Audio::Audio() {
     const char* driver = SDL_GetCurrentAudioDriver();
     if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
         Log::Debug(std::string("audio: no output device (driver ") + (driver ? driver : "none") + "), sounds are silent");
-        Shutdown();
+        Close();
         return;
     }
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         Log::Debug(std::string("audio: the device did not open (") + Mix_GetError() + "), sounds are silent");
-        Shutdown();
+        Close();
         return;
     }
     _device = true;
@@ -49,9 +51,17 @@ Audio::Audio() {
     Log::Debug(std::string("audio: playing through ") + driver);
 }
 
-Audio::~Audio() { Shutdown(); }
+Audio::~Audio() {
+    Close();
+    g_instance = nullptr;
+}
 
 void Audio::Shutdown() {
+    g_deviceDisabled = true;
+    if (g_instance) g_instance->Close();
+}
+
+void Audio::Close() {
     if (_device) {
         Mix_HaltChannel(-1);
         for (auto& [location, clip] : _clips)

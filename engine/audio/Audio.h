@@ -29,11 +29,12 @@ public:
     void ReleaseChannel(int channel);
     // Channels handed out and not given back.
     int ChannelsInUse() const { return _channelsInUse; }
-    // Closes the device and drops the clips (before SDL_Quit at exit); later calls are silent.
-    void Shutdown();
+    // Closes the device if it was opened (call before SDL_Quit at exit); sound stays off afterwards.
+    static void Shutdown();
 
 private:
     Audio();
+    void Close();
     bool _device = false;
     bool _subsystem = false;
     int _channelCount = 0;  // allocated in the mixer

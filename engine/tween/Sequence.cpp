@@ -49,4 +49,14 @@ Sequence Sequence::AppendInterval(float seconds) const {
     return *this;
 }
 
+Sequence Sequence::OnComplete(std::function<void()> fn) const {
+    Tween::OnComplete(std::move(fn));
+    return *this;
+}
+
+Sequence Sequence::SetLink(Node* node) const {
+    Tween::SetLink(node);
+    return *this;
+}
+
 }  // namespace engine

@@ -20,6 +20,10 @@ public:
     Sequence AppendCallback(std::function<void()> fn) const;
     // Waits this many seconds before the next entry.
     Sequence AppendInterval(float seconds) const;
+    // Runs fn once the whole sequence has played (not when it is killed or dropped).
+    Sequence OnComplete(std::function<void()> fn) const;
+    // Also ends the sequence silently once this node is destroyed.
+    Sequence SetLink(Node* node) const;
 
 private:
     friend class Tweens;

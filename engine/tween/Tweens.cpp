@@ -55,7 +55,13 @@ void Tweens::Step(float dt) {
     // A snapshot: callbacks may start, kill or append tweens; new ones wait for the next frame.
     const auto playing = _playing;
     for (const auto& core : playing) {
-        if (!core->Active() || core->nested || frame <= core->readyFrame) continue;
+        if (!core->Active() || core->nested) continue;
+        // Gone targets drop a tween even before it plays, so a waiting one does not linger.
+        if (!core->TargetsAlive()) {
+            core->killed = true;
+            continue;
+        }
+        if (frame <= core->readyFrame) continue;
         if (core->kind == detail::TweenCore::Kind::Sequence && core->entries.empty() && core->length == 0.0) continue;
         core->Advance(dt);
     }

@@ -255,14 +255,15 @@ TEST_F(Tweening, ACallbackThatDestroysTheNextTargetEndsTheSequence) {
 TEST_F(Tweening, LinkedNodeEndsACallbackOnlySequence) {
     engine::Node* owner = At("owner", {0, 0, 0});
     bool called = false;
-    engine::TweenSequence().SetLink(owner);
-    engine::Sequence seq = engine::TweenSequence();
+    engine::TweenSequence().SetLink(owner);  // stays empty
+    engine::Sequence seq = engine::TweenSequence().SetLink(owner);
     seq.AppendInterval(0.2f).AppendCallback([&] { called = true; });
-    seq.SetLink(owner);
     Frames(2);
+    EXPECT_EQ(engine::Tweens::Current().ActiveCount(), 2u);
     engine::Node::Destroy(owner);
     Frames(20);
     EXPECT_FALSE(called);
+    EXPECT_EQ(engine::Tweens::Current().ActiveCount(), 0u) << "the empty one goes with its link too";
 }
 
 TEST_F(Tweening, SequencesAreBuiltBeforeTheyPlay) {
