@@ -84,7 +84,7 @@ bool GameApp::Start(std::string& error) {
     RegisterGameComponents();
 
     // Content roots: the source tree's content/ in editor simulation, else beside the program.
-    const fs::path program = ProgramDir();
+    const fs::path program = _options.packagesDir.empty() ? ProgramDir() : fs::path(_options.packagesDir);
     const fs::path source = BP_SOURCE_DIR;
     const int mode = _options.playMode.value_or(1);
     Boot::PlayModeOverride = static_cast<engine::PlayMode>(mode);
@@ -93,7 +93,7 @@ bool GameApp::Start(std::string& error) {
     } else {
         engine::AssetManager::SetBuiltinRoot(fs::exists(program / "Builtin") ? program / "Builtin" : source / "content" / "Builtin");
     }
-    engine::AssetManager::SetContentRoot(source / "content");
+    engine::AssetManager::SetContentRoot(_options.contentDir.empty() ? source / "content" : fs::path(_options.contentDir));
     engine::AssetManager::SetPackagesRoot(program);
     // The start-up scene's sounds and the update window's sprites resolve before any package does.
     engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});

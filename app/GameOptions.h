@@ -16,6 +16,10 @@ struct GameOptions {
     std::optional<std::string> dataDir;
     std::optional<int> playMode;
     std::optional<int> frames;
+    // Folder holding the built Builtin and DefaultPackage folders; empty: beside the program.
+    std::string packagesDir;
+    // Folder of raw package folders for editor simulation; empty: the source tree's content/.
+    std::string contentDir;
 
     // Parses argv; false with `error` set on a bad option.
     bool Parse(int argc, char** argv, std::string& error);

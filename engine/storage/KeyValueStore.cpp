@@ -442,6 +442,7 @@ bool KeyValueStore::Save() {
     ::close(dirFd);
     if (!synced) return fail("sync folder " + _dataDir.string(), err);
     _dirty = false;
+    ++_saveCount;
     return true;
 }
 

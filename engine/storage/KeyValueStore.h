@@ -62,11 +62,14 @@ public:
     // Writes the whole store to disk, crash-safe: the file on disk is always either the
     // previous or the new content. Returns false (and logs why) if it could not.
     bool Save();
+    // Saves that reached the disk since the store was opened.
+    int SaveCount() const { return _saveCount; }
 
     const std::filesystem::path& DataDir() const { return _dataDir; }
     std::filesystem::path FilePath() const { return _dataDir / FileName; }
 
 private:
+    int _saveCount = 0;
     using Value = std::variant<std::int32_t, float, std::string>;
 
     void Load();

@@ -1,0 +1,104 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "GameApp.h"
+#include "ScenarioRunner.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Node.h"
+#include "engine/storage/KeyValueStore.h"
+
+// The whole game, headless, with its own data folder: tests act on it through scenario lines
+// (real pointer input in window pixels) and then look inside.
+struct GameSetup {
+    int width = 720, height = 1584;
+    int storedPass = -1;  // written to the store before start when >= 0
+    std::string packagesDir = BP_BINARY_DIR;
+    std::string contentDir;  // editor simulation from this folder when set
+};
+
+class GameHarness {
+public:
+    using Setup = GameSetup;
+    GameHarness() : GameHarness(GameSetup{}) {}
+    explicit GameHarness(GameSetup setup) {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _data = std::filesystem::temp_directory_path() / ("bp-game-" + std::string(info->test_suite_name()) + "-" + info->name());
+        std::filesystem::remove_all(_data);
+        std::filesystem::create_directories(_data);
+        if (setup.storedPass >= 0) {
+            engine::KeyValueStore store(_data);
+            store.SetInt("pass", setup.storedPass);
+            store.Save();
+        }
+        GameOptions o;
+        o.headless = true;
+        o.width = setup.width;
+        o.height = setup.height;
+        o.seed = 1;
+        o.dataDir = _data.string();
+        o.packagesDir = setup.packagesDir;
+        if (!setup.contentDir.empty()) {
+            o.contentDir = setup.contentDir;
+            o.playMode = 0;
+        }
+        _app = std::make_unique<GameApp>(o);
+        std::string error;
+        _started = _app->Start(error);
+        EXPECT_TRUE(_started) << error;
+    }
+
+    ~GameHarness() {
+        _app.reset();
+        std::filesystem::remove_all(_data);
+    }
+
+    // Plays scenario lines; returns the runner's exit code (0 all held). Output kept in Output().
+    int Play(const std::string& script) {
+        std::ostringstream out, err;
+        ScenarioRunner runner(*_app, out, err);
+        const int code = runner.Run(script);
+        _output = out.str() + err.str();
+        return code;
+    }
+    const std::string& Output() const { return _output; }
+
+    // The one node whose path ends with `path` (the scenario rule), or null.
+    engine::Node* Find(const std::string& path) {
+        engine::Node* found = nullptr;
+        int count = 0;
+        std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+            const std::string p = n->Path();
+            if (!n->IsDestroying() && (p == path || (p.size() > path.size() && p.compare(p.size() - path.size(), path.size(), path) == 0 &&
+                                                     p[p.size() - path.size() - 1] == '/'))) {
+                found = n;
+                ++count;
+            }
+            for (size_t i = 0; i < n->ChildCount(); ++i) walk(n->Child(i));
+        };
+        for (engine::Node* top : _app->TopLevelNodes()) walk(top);
+        return count == 1 ? found : nullptr;
+    }
+
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) _app->StepFrame();
+    }
+
+    GameApp& App() { return *_app; }
+    bool Started() const { return _started; }
+    const std::filesystem::path& DataDir() const { return _data; }
+
+private:
+    std::filesystem::path _data;
+    std::unique_ptr<GameApp> _app;
+    std::string _output;
+    bool _started = false;
+};
+
+// Exits the test with the runner's output when a scenario does not pass.
+#define EXPECT_PLAYS(harness, script) EXPECT_EQ((harness).Play(script), 0) << (harness).Output()
