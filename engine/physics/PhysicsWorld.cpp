@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -294,7 +295,7 @@ size_t PhysicsWorld::BodyCount() const { return _impl->bodies.size(); }
 
 size_t PhysicsWorld::TouchingCount() const {
     size_t n = 0;
-    for (b2Contact* c = const_cast<b2World&>(_impl->world).GetContactList(); c; c = c->GetNext())
+    for (const b2Contact* c = std::as_const(_impl->world).GetContactList(); c; c = c->GetNext())
         if (c->IsTouching()) ++n;
     return n;
 }
