@@ -8,9 +8,15 @@ std::vector<std::filesystem::path>& Roots() {
     static std::vector<std::filesystem::path> roots;
     return roots;
 }
+uint64_t g_generation = 1;
 }  // namespace
 
-void FileResolver::SetSearchRoots(std::vector<std::filesystem::path> roots) { Roots() = std::move(roots); }
+void FileResolver::SetSearchRoots(std::vector<std::filesystem::path> roots) {
+    Roots() = std::move(roots);
+    ++g_generation;
+}
+
+uint64_t FileResolver::Generation() { return g_generation; }
 
 const std::vector<std::filesystem::path>& FileResolver::SearchRoots() { return Roots(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,8 @@ public:
     static std::optional<std::filesystem::path> Resolve(const std::string& location);
     // Whether the location is a plain relative path that Resolve would look up.
     static bool IsSafeLocation(const std::string& location);
+    // Changes whenever the roots change, so caches of resolved files know to start over.
+    static uint64_t Generation();
 };
 
 }  // namespace engine

@@ -80,9 +80,9 @@ void SdlWindowPlatform::Present() {
 
 void SdlWindowPlatform::DrawStep() {
     if (!Ok()) return;
+    // The loop presents after the frame (Present), so the frame is shown once.
     Draw();
     TakePendingShots();
-    Present();
 }
 
 bool SdlWindowPlatform::Screenshot(const std::string& path) {

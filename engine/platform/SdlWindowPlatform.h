@@ -8,7 +8,8 @@
 namespace engine {
 
 // A portrait window that keeps the reference aspect and fits the display (90% of the usable
-// height), or has an exact size when asked; drawn with a vsync renderer every frame.
+// height), or has an exact size when asked. The draw step draws every frame with a vsync
+// renderer; the loop shows it with Present.
 class SdlWindowPlatform : public Platform {
 public:
     // width/height 0: fit the display.

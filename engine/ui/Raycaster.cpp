@@ -1,6 +1,6 @@
 #include "engine/ui/Raycaster.h"
 
-#include "engine/core/Engine.h"
+#include "engine/ui/DrawOrder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Screen.h"
@@ -14,34 +14,39 @@ bool InsideMask(const Node* node, Vec2 world) {
     return world.x >= lo.x && world.x <= hi.x && world.y >= lo.y && world.y <= hi.y;
 }
 
-// Pre-order, like drawing: a later hit is drawn above an earlier one.
-void Visit(Node* node, Vec2 world, Node*& hit) {
-    if (!node->ActiveSelf() || node->IsDestroying()) return;
-    if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled() && !InsideMask(node, world)) return;
-    for (Graphic* g : node->GetComponents<Graphic>()) {
-        if (g->Enabled() && g->RaycastTarget() && g->HitsWorldPoint(world)) {
-            hit = node;
-            break;
+// In draw order, so a later hit is drawn above an earlier one.
+class HitFinder : public DrawOrder::Visitor {
+public:
+    explicit HitFinder(Vec2 world) : _world(world) {}
+    bool Enter(Node* node, const Affine2&) override {
+        if (node->IsDestroying()) return false;
+        if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled() && !InsideMask(node, _world)) return false;
+        for (Graphic* g : node->GetComponents<Graphic>()) {
+            if (g->Enabled() && g->RaycastTarget() && g->HitsWorldPoint(_world)) {
+                hit = node;
+                break;
+            }
         }
+        return true;
     }
-    for (size_t i = 0; i < node->ChildCount(); ++i) Visit(node->Child(i), world, hit);
-}
+    Node* hit = nullptr;
+
+private:
+    Vec2 _world;
+};
 
 }  // namespace
 
 Node* Raycaster::TopmostIn(Node* root, Vec2 world) {
-    Node* hit = nullptr;
-    if (root && root->ActiveInHierarchy()) Visit(root, world, hit);
-    return hit;
+    HitFinder finder(world);
+    DrawOrder::WalkTree(root, finder);
+    return finder.hit;
 }
 
 Node* Raycaster::TopmostAt(Vec2 world) {
-    if (!Engine::HasCurrent()) return nullptr;
-    Engine& e = Engine::Current();
-    Node* hit = nullptr;
-    for (Node* root : {e.SceneRoot(), e.PersistentRoot()})
-        if (root) Visit(root, world, hit);
-    return hit;
+    HitFinder finder(world);
+    DrawOrder::Walk(finder);
+    return finder.hit;
 }
 
 }  // namespace engine

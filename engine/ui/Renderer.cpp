@@ -5,6 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/DrawOrder.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/Mask.h"
@@ -34,9 +35,55 @@ int RasterSize(float pixels, bool exact) {
 
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _cache(renderer) {
+namespace {
+bool IsSoftware(SDL_Renderer* r) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(r, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+}  // namespace
+
+Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _cache(renderer, IsSoftware(renderer)) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
+
+// Walks the draw order, keeping the mask clip of the current subtree.
+class Renderer::Painter : public DrawOrder::Visitor {
+public:
+    explicit Painter(Renderer& r) : _r(r) {}
+    void BeginLayer() override {
+        _r._clips.assign(1, Clip{});
+        _r.ApplyClip(_r._clips.back());
+    }
+    bool Enter(Node* node, const Affine2& m) override {
+        ++_r._stats.nodes;
+        if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled()) {
+            const PixelRect r = Screen::ScreenRect(node);
+            SDL_Rect mine{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), 0, 0};
+            mine.w = static_cast<int>(std::ceil(r.x + r.w)) - mine.x;
+            mine.h = static_cast<int>(std::ceil(r.y + r.h)) - mine.y;
+            const Clip& outer = _r._clips.back();
+            if (outer.on) {
+                SDL_Rect both;
+                if (!SDL_IntersectRect(&outer.rect, &mine, &both)) return false;  // nothing of the subtree shows
+                mine = both;
+            }
+            if (mine.w <= 0 || mine.h <= 0) return false;
+            _r._clips.push_back({true, mine, node});
+            _r.ApplyClip(_r._clips.back());
+        }
+        _r.DrawWidgets(node, m);
+        return true;
+    }
+    void Leave(Node* node) override {
+        if (_r._clips.size() > 1 && _r._clips.back().owner == node) {
+            _r._clips.pop_back();
+            _r.ApplyClip(_r._clips.back());
+        }
+    }
+
+private:
+    Renderer& _r;
+};
 
 void Renderer::DrawScene() {
     const SDL_Color c = ToSdl(_clear);
@@ -44,48 +91,23 @@ void Renderer::DrawScene() {
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(_renderer);
     _stats = {};
-    if (Engine::HasCurrent()) {
-        Engine& e = Engine::Current();
-        DrawTree(e.SceneRoot());
-        DrawTree(e.PersistentRoot());
-    }
+    _cache.BeginFrame();
+    Painter painter(*this);
+    DrawOrder::Walk(painter);
     SDL_RenderSetClipRect(_renderer, nullptr);
     _cache.EndFrame();
     ++_framesDrawn;
 }
 
 void Renderer::DrawTree(Node* root) {
-    if (!root) return;
-    Affine2 parent;
-    if (Node* p = root->Parent()) parent = p->LocalToWorld();
-    DrawNode(root, parent, Clip{});
+    Painter painter(*this);
+    DrawOrder::WalkTree(root, painter);
+    SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
 void Renderer::ApplyClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
 
-void Renderer::DrawNode(Node* node, const Affine2& parent, const Clip& outer) {
-    if (!node->ActiveSelf()) return;
-    const Vec3 p = node->LocalPosition(), s = node->LocalScale();
-    const Affine2 m = parent * Affine2::Trs({p.x, p.y}, node->RotationZ(), {s.x, s.y});
-    ++_stats.nodes;
-
-    Clip clip = outer;
-    if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled()) {
-        const PixelRect r = Screen::ScreenRect(node);
-        SDL_Rect mine{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), 0, 0};
-        mine.w = static_cast<int>(std::ceil(r.x + r.w)) - mine.x;
-        mine.h = static_cast<int>(std::ceil(r.y + r.h)) - mine.y;
-        if (clip.on) {
-            SDL_Rect both;
-            if (!SDL_IntersectRect(&clip.rect, &mine, &both)) return;  // nothing of the subtree shows
-            mine = both;
-        }
-        if (mine.w <= 0 || mine.h <= 0) return;
-        clip.on = true;
-        clip.rect = mine;
-        ApplyClip(clip);
-    }
-
+void Renderer::DrawWidgets(Node* node, const Affine2& m) {
     for (const auto& c : node->Components()) {
         if (c->IsRemoved() || !c->Enabled()) continue;
         if (auto* image = dynamic_cast<const Image*>(c.get())) {
@@ -96,20 +118,27 @@ void Renderer::DrawNode(Node* node, const Affine2& parent, const Clip& outer) {
             DrawLine(*line, *node);
         }
     }
-    for (size_t i = 0; i < node->ChildCount(); ++i) DrawNode(node->Child(i), m, clip);
-    if (clip.on != outer.on || (clip.on && !SDL_RectEquals(&clip.rect, &outer.rect))) ApplyClip(outer);
 }
 
-void Renderer::DrawTexture(SDL_Texture* texture, Vec2 centre, float w, float h, const Affine2& m, Color tint) {
-    const SDL_Color c = ToSdl(tint);
+void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float w, float h, const Affine2& m, Color tint) {
+    SDL_Color c = ToSdl(tint);
+    TextureCache::Block block = white;
+    if (_cache.BakesTints() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
+        block = _cache.Tinted(white, c);
+        if (block.texture != white.texture) c = {255, 255, 255, 255};
+    }
+    SDL_Texture* texture = block.texture;
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
     SDL_SetTextureAlphaMod(texture, c.a);
     const SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
     const bool flipped = m.a * m.d - m.b * m.c < 0.0f;
     const float angle = m.RotationDegrees();
     if (!flipped && std::abs(angle) < 1e-3f) {
+        SDL_SetTextureBlendMode(texture, block.opaque && c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderCopyF(_renderer, texture, nullptr, &dst);
     } else {
+        // A turned texture has empty corners, so it always blends.
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
         // The canvas turns counter-clockwise with y up; SDL turns clockwise with y down.
         SDL_RenderCopyExF(_renderer, texture, nullptr, &dst, -angle, nullptr, flipped ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
     }
@@ -122,7 +151,11 @@ void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
         const Vec2 a = Screen::WorldToScreen(m.Apply(lo)), b = Screen::WorldToScreen(m.Apply(hi));
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        // Opaque fills skip blending: on the software renderer that is the difference between
+        // a memset and a per-pixel blend.
+        SDL_SetRenderDrawBlendMode(_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
         SDL_RenderFillRectF(_renderer, &r);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
         return;
     }
     const Vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
@@ -155,7 +188,7 @@ void Renderer::DrawImage(const Image& image, const Node& node, const Affine2& m)
         block = _cache.Shape(image.GetShape(), size, image.Radius(), rw, std::max(1, static_cast<int>(std::lround(rw * size.y / size.x))));
     }
     if (block.texture) {
-        DrawTexture(block.texture, centre, pw, ph, m, tint);
+        DrawTexture(block, centre, pw, ph, m, tint);
     } else {
         FillQuad(m, size * -0.5f, size * 0.5f, tint);
     }
@@ -193,7 +226,7 @@ void Renderer::DrawText(const Text& text, const Node& node, const Affine2& m) {
     const Vec2 scale = m.ScaleFactors();
     const float w = static_cast<float>(block.w) * scale.x, h = static_cast<float>(block.h) * scale.y;
     if (w < 0.5f || h < 0.5f) return;
-    DrawTexture(block.texture, Screen::WorldToScreen(m.Apply(local)), w, h, m, text.GetColor());
+    DrawTexture(block, Screen::WorldToScreen(m.Apply(local)), w, h, m, text.GetColor());
 }
 
 void Renderer::DrawLine(const LineRenderer& line, const Node&) {
@@ -220,22 +253,28 @@ void Renderer::DrawLine(const LineRenderer& line, const Node&) {
         const Vec2 a = screen[i], b = screen[i + 1];
         const float dx = b.x - a.x, dy = b.y - a.y, len = std::sqrt(dx * dx + dy * dy);
         if (len < 1e-4f) continue;
+        if (std::abs(dx) < 1e-3f || std::abs(dy) < 1e-3f) {
+            // Straight across or down: a filled rectangle, much cheaper than triangles.
+            const SDL_FRect r{std::min(a.x, b.x) - (std::abs(dy) < 1e-3f ? 0.0f : half),
+                              std::min(a.y, b.y) - (std::abs(dy) < 1e-3f ? half : 0.0f),
+                              std::abs(dx) < 1e-3f ? half * 2.0f : std::abs(dx), std::abs(dy) < 1e-3f ? half * 2.0f : std::abs(dy)};
+            SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+            SDL_RenderFillRectF(_renderer, &r);
+            continue;
+        }
         const Vec2 n{-dy / len * half, dx / len * half};
         const int i0 = vertex(a + n), i1 = vertex(b + n), i2 = vertex(b - n), i3 = vertex(a - n);
         _indices.insert(_indices.end(), {i0, i1, i2, i0, i2, i3});
     }
-    // Round joints and ends.
-    constexpr int kSides = 16;
-    for (const Vec2& q : screen) {
-        const int centre = vertex(q);
-        for (int k = 0; k <= kSides; ++k) {
-            const float t = static_cast<float>(k) / kSides * 6.2831853f;
-            vertex({q.x + std::cos(t) * half, q.y + std::sin(t) * half});
-            if (k > 0) _indices.insert(_indices.end(), {centre, centre + k, centre + k + 1});
-        }
-    }
-    SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
-                       static_cast<int>(_indices.size()));
+    if (!_indices.empty())
+        SDL_RenderGeometry(_renderer, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
+                           static_cast<int>(_indices.size()));
+    // Round joints and ends: a disc texture is far cheaper than many small triangles.
+    const float diameter = half * 2.0f;
+    const int px = std::max(1, static_cast<int>(std::lround(diameter)));
+    const TextureCache::Block disc = _cache.Shape(Image::Shape::Circle, {diameter, diameter}, 0.0f, px, px);
+    if (!disc.texture) return;
+    for (const Vec2& q : screen) DrawTexture(disc, q, diameter, diameter, Affine2{}, line.GetColor());
 }
 
 }  // namespace engine

@@ -43,15 +43,19 @@ private:
     struct Clip {
         bool on = false;
         SDL_Rect rect{};
+        const Node* owner = nullptr;  // the mask that set it
     };
-    void DrawNode(Node* node, const Affine2& parent, const Clip& clip);
+    class Painter;
+    // Draws the node's own widgets (not its children).
+    void DrawWidgets(Node* node, const Affine2& m);
     void DrawImage(const Image& image, const Node& node, const Affine2& m);
     void DrawText(const Text& text, const Node& node, const Affine2& m);
     void DrawLine(const LineRenderer& line, const Node& node);
     // A texture centred on the screen point, w x h pixels, turned like the transform.
-    void DrawTexture(SDL_Texture* texture, Vec2 centre, float w, float h, const Affine2& m, Color tint);
+    void DrawTexture(const TextureCache::Block& block, Vec2 centre, float w, float h, const Affine2& m, Color tint);
     void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
     void ApplyClip(const Clip& clip);
+    std::vector<Clip> _clips;
 
     SDL_Renderer* _renderer;
     TextureCache _cache;

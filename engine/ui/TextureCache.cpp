@@ -51,12 +51,15 @@ SDL_Surface* RasteriseSvg(const std::string& bytes, int w, int h) {
 }
 }  // namespace
 
-TextureCache::TextureCache(SDL_Renderer* renderer) : _renderer(renderer) {}
+TextureCache::TextureCache(SDL_Renderer* renderer, bool bakeTints) : _renderer(renderer), _bakeTints(bakeTints) {}
 
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-    for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : _textures) {
+        SDL_DestroyTexture(e.texture);
+        if (e.source) SDL_FreeSurface(e.source);
+    }
     _textures.clear();
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
@@ -67,15 +70,37 @@ void TextureCache::WarnOnce(const std::string& what, const std::string& line) {
     if (_warned.insert(what).second) Log::Warning("ui", line);
 }
 
-TextureCache::Block TextureCache::Use(Entry& e) {
+TextureCache::Block TextureCache::Use(const std::string& key, Entry& e) {
     e.lastUsed = _frame;
-    return {e.texture, e.w, e.h};
+    return {e.texture, e.w, e.h, e.opaque, &key};
 }
 
-TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface) {
+namespace {
+bool AllOpaque(SDL_Surface* s) {
+    if (!s->format->Amask) return true;
+    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return false;
+    bool opaque = true;
+    for (int y = 0; y < argb->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+        for (int x = 0; x < argb->w; ++x)
+            if ((row[x] >> 24) != 0xFF) {
+                opaque = false;
+                break;
+            }
+    }
+    if (argb != s) SDL_FreeSurface(argb);
+    return opaque;
+}
+}  // namespace
+
+TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, bool keepSource) {
     if (!surface) return {};
     SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, surface);
     const int w = surface->w, h = surface->h;
+    const bool opaque = AllOpaque(surface);
+    SDL_Surface* source = nullptr;
+    if (t && keepSource && _bakeTints) source = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);
     if (!t) {
         WarnOnce("texture:" + key, std::string("cannot make a texture: ") + SDL_GetError());
@@ -83,10 +108,76 @@ TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface) {
     }
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-    auto& e = _textures[std::move(key)];
-    if (e.texture) SDL_DestroyTexture(e.texture);
-    e = {t, w, h, _frame};
-    return {t, w, h};
+    Erase(key);
+    auto [it, inserted] = _textures.emplace(std::move(key), Entry{});
+    Entry& e = it->second;
+    e.texture = t;
+    e.w = w;
+    e.h = h;
+    e.opaque = opaque;
+    e.lastUsed = _frame;
+    e.source = source;
+    return {t, w, h, opaque, &it->first};
+}
+
+void TextureCache::Erase(const std::string& key) {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) return;
+    auto variants = std::move(it->second.variants);
+    SDL_DestroyTexture(it->second.texture);
+    if (it->second.source) SDL_FreeSurface(it->second.source);
+    _textures.erase(it);
+    for (const auto& v : variants) Erase(v);
+}
+
+TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
+    if (!_bakeTints || !white.key) return white;
+    auto src = _textures.find(*white.key);
+    if (src == _textures.end() || !src->second.source) return white;
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
+    const std::string key = *white.key + suffix;
+    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
+
+    // A few tints per block: a colour that animates must not fill memory with copies.
+    constexpr size_t kMaxVariants = 4;
+    auto& variants = src->second.variants;
+    if (variants.size() >= kMaxVariants) {
+        auto oldest = std::min_element(variants.begin(), variants.end(), [&](const std::string& a, const std::string& b) {
+            return _textures[a].lastUsed < _textures[b].lastUsed;
+        });
+        const std::string victim = *oldest;
+        variants.erase(oldest);
+        Erase(victim);
+    }
+    SDL_Surface* from = src->second.source;
+    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!copy) return white;
+    for (int y = 0; y < from->h; ++y) {
+        const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) + y * from->pitch);
+        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
+        for (int x = 0; x < from->w; ++x) {
+            const Uint32 p = in[x];
+            const Uint32 a = ((p >> 24) & 0xFF) * tint.a / 255, r = ((p >> 16) & 0xFF) * tint.r / 255,
+                         g = ((p >> 8) & 0xFF) * tint.g / 255, b = (p & 0xFF) * tint.b / 255;
+            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    ++_stats.tintBakes;
+    const std::string sourceKey = src->first;
+    Block b = Store(key, copy, false);
+    if (!b.texture) return white;
+    _textures[sourceKey].variants.push_back(key);
+    return b;
+}
+
+void TextureCache::BeginFrame() {
+    if (_rootsGeneration == FileResolver::Generation()) return;
+    // Locations may now resolve to other files: forget what they were.
+    _rootsGeneration = FileResolver::Generation();
+    Clear();
+    _sources.clear();
+    _warned.clear();
 }
 
 TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
@@ -116,7 +207,7 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     Source& src = LoadSource(location);
     if (src.missing) return {};
     const std::string key = src.svg ? "S|" + location + "|" + std::to_string(w) + "x" + std::to_string(h) : "S|" + location;
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->second);
+    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
 
     SDL_Surface* surface = nullptr;
     if (src.svg) {
@@ -140,18 +231,18 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
         return {};
     }
     ++_stats.spriteRasterisations;
-    return Store(key, surface);
+    return Store(key, surface, true);
 }
 
 TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
     char key[160];
     std::snprintf(key, sizeof key, "P|%d|%g|%g|%g|%dx%d", static_cast<int>(shape), size.x, size.y, radius, w, h);
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->second);
+    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
     // The SVG's aspect is the node's, so the width alone fixes the size.
     SDL_Surface* surface = RasteriseSvg(ShapeSvg(shape, size, radius), w, 0);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
-    return Store(key, surface);
+    return Store(key, surface, true);
 }
 
 TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
@@ -176,7 +267,7 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
                                             Text::Align align) {
     std::string key = "T|" + fontLocation + "|" + std::to_string(pixelSize) + "|" + std::to_string(wrapWidth) + "|" +
                       std::to_string(static_cast<int>(align)) + "|" + text;
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->second);
+    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
     TTF_Font* font = Font(fontLocation, pixelSize);
     if (!font) return {};
     const auto lines = TextLayout::BreakLines(text, wrapWidth, [font](std::string_view s) {
@@ -203,20 +294,21 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
         return {};
     }
     ++_stats.textRasterisations;
-    return Store(std::move(key), surface);
+    return Store(std::move(key), surface, true);
 }
 
 void TextureCache::EndFrame() {
     ++_frame;
     if (_frame % kEvictEveryFrames != 0) return;
-    for (auto it = _textures.begin(); it != _textures.end();) {
-        if (_frame - it->second.lastUsed > kEvictAfterFrames) {
-            SDL_DestroyTexture(it->second.texture);
-            it = _textures.erase(it);
-            ++_stats.evictions;
-        } else {
-            ++it;
-        }
+    std::vector<std::string> stale;
+    for (const auto& [key, e] : _textures)
+        if (_frame - e.lastUsed > kEvictAfterFrames) stale.push_back(key);
+    for (const auto& key : stale) {
+        if (!_textures.count(key)) continue;  // went with its source
+        // A tinted copy leaves its source's list.
+        for (auto& [k, e] : _textures) std::erase(e.variants, key);
+        Erase(key);
+        ++_stats.evictions;
     }
 }
 

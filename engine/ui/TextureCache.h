@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -24,15 +25,23 @@ public:
         uint64_t spriteRasterisations = 0;
         uint64_t shapeRasterisations = 0;
         uint64_t textRasterisations = 0;
+        uint64_t tintBakes = 0;
         uint64_t evictions = 0;
         size_t liveTextures = 0;
     };
     struct Block {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        // Every pixel fully covers: drawn without blending when the tint is opaque (much faster
+        // on the software renderer).
+        bool opaque = false;
+        // The cache entry, valid until the frame ends.
+        const std::string* key = nullptr;
     };
 
-    explicit TextureCache(SDL_Renderer* renderer);
+    // bakeTints: keep white sources to make tinted copies (software renderers, whose tinted
+    // blits are several times slower than plain ones).
+    TextureCache(SDL_Renderer* renderer, bool bakeTints);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -47,6 +56,13 @@ public:
     // The font at a pixel size; the fallback face when the location is missing. Null if none opens.
     TTF_Font* Font(const std::string& location, int pixelSize);
 
+    bool BakesTints() const { return _bakeTints; }
+    // A copy of a white block multiplied by the tint, kept for a few tints per block; the block
+    // itself when tints are not baked or the copy cannot be made.
+    Block Tinted(const Block& white, SDL_Color tint);
+
+    // Called before drawing: starts over when the asset search roots have changed.
+    void BeginFrame();
     // Called once per drawn frame.
     void EndFrame();
     Stats GetStats() const;
@@ -61,7 +77,10 @@ private:
     struct Entry {
         SDL_Texture* texture = nullptr;
         int w = 0, h = 0;
+        bool opaque = false;
         uint64_t lastUsed = 0;
+        SDL_Surface* source = nullptr;  // ARGB8888 copy, only when tints are baked
+        std::vector<std::string> variants;  // keys of its tinted copies
     };
     struct Source {
         bool missing = false;
@@ -69,18 +88,21 @@ private:
         std::string bytes;
         float aspect = 0.0f;  // width / height once known
     };
-    Block Use(Entry& e);
-    Block Store(std::string key, SDL_Surface* surface);
+    Block Use(const std::string& key, Entry& e);
+    Block Store(std::string key, SDL_Surface* surface, bool keepSource);
+    void Erase(const std::string& key);
     Source& LoadSource(const std::string& location);
     void WarnOnce(const std::string& what, const std::string& line);
 
     SDL_Renderer* _renderer;
+    bool _bakeTints;
     std::unordered_map<std::string, Entry> _textures;
     std::unordered_map<std::string, Source> _sources;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;
+    uint64_t _rootsGeneration = 0;
 };
 
 }  // namespace engine

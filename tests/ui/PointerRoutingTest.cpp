@@ -228,6 +228,27 @@ TEST_F(PointerRoutingTest, RoutesByTheTable) {
          },
          {{Op::Down, {80, 0}}, {Op::Up, {80, 0}}, {Op::Down, {0, 0}}, {Op::Up, {0, 0}}}, kPress,
          {"A.Down", "A.Up", "A.Click", "B.Down", "B.Up", "B.Click"}},
+        {"a canvas that overrides sorting is hit above later siblings",
+         [](Scene& s, auto&) {
+             auto* layer = s.b->AddComponent<engine::Canvas>();
+             layer->SetOverrideSorting(true);
+             layer->SetSortingOrder(10);
+             s.b->SetSiblingIndex(0);
+         },
+         {{Op::Down, kCentre}, {Op::Up, kCentre}}, kPress, {"B.Down", "B.Up", "B.Click"}},
+        {"a layer of a negative order lies below the scene",
+         [](Scene& s, auto&) {
+             auto* layer = s.b->AddComponent<engine::Canvas>();
+             layer->SetOverrideSorting(true);
+             layer->SetSortingOrder(-1);
+         },
+         {{Op::Down, kCentre}, {Op::Up, kCentre}}, kPress, {"A.Down", "A.Up", "A.Click"}},
+        {"a canvas that does not override sorting keeps the child order",
+         [](Scene& s, auto&) {
+             s.b->AddComponent<engine::Canvas>()->SetSortingOrder(10);
+             s.b->SetSiblingIndex(0);
+         },
+         {{Op::Down, kCentre}, {Op::Up, kCentre}}, kPress, {"A.Down", "A.Up", "A.Click"}},
         {"a node kept across scenes is drawn, and hit, above the scene",
          [](Scene& s, auto& log) {
              Node* top = engine::Engine::Current().PersistentRoot()->CreateChild("Kept");

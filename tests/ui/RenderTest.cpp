@@ -227,6 +227,32 @@ TEST_F(RenderTest, AShrinkingSpriteReusesAFewRasterisations) {
     EXPECT_LT(Stats().spriteRasterisations - before, 25u);
 }
 
+TEST_F(RenderTest, AnAnimatedColourKeepsFewTexturesAlive) {
+    engine::Image* image = AddImage(_canvas, "Fade", {0, 0}, {400, 400}, {1, 1, 1, 1});
+    image->SetShape(engine::Image::Shape::Circle);
+    _platform->Render();
+    const auto before = Stats();
+    for (int i = 0; i < 60; ++i) {
+        image->SetColor({1, 1, 1, static_cast<float>(i) / 60.0f});
+        _platform->Render();
+    }
+    EXPECT_EQ(Stats().shapeRasterisations, before.shapeRasterisations);
+    EXPECT_LE(Stats().liveTextures, before.liveTextures + 4);
+    image->SetColor({0, 0, 1, 1});
+    _platform->Render();
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 0, 255, 4));
+}
+
+TEST_F(RenderTest, NewSearchRootsAreLookedUpAfresh) {
+    engine::FileResolver::SetSearchRoots({uitest::DataDir() / "nowhere"});
+    AddImage(_canvas, "S", {0, 0}, {300, 300}, {1, 1, 1, 1})->SetSprite("star.svg");
+    _platform->Render();
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 255, 255, 255)) << "missing: a flat white rectangle";
+    engine::FileResolver::SetSearchRoots({uitest::DataDir()});
+    _platform->Render();
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "found now: the blue disc";
+}
+
 TEST_F(RenderTest, MissingSpritesAndBrokenFilesDrawFlatAndWarnOnce) {
     std::vector<std::string> warnings;
     const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view line) {
@@ -270,6 +296,29 @@ TEST_F(RenderTest, LaterSiblingsDrawOnTopAndNestedMasksIntersect) {
     EXPECT_TRUE(Near(PixelAtWorld({100, 1000}), 255, 255, 0)) << "inside both masks";
     EXPECT_TRUE(Near(PixelAtWorld({-100, 1000}), 26, 26, 77)) << "outside the inner mask";
     EXPECT_TRUE(Near(PixelAtWorld({300, 1000}), 26, 26, 77)) << "outside the outer mask";
+}
+
+TEST_F(RenderTest, CanvasLayersDrawBySortingOrderAndAreNotClippedByOuterMasks) {
+    // Later in child order but a lower layer: the panel must still come out on top.
+    Node* panel = Add(_canvas, "Panel", {0, 0}, {400, 400});
+    auto* layer = panel->AddComponent<engine::Canvas>();
+    layer->SetOverrideSorting(true);
+    layer->SetSortingOrder(10);
+    AddImage(panel, "Face", {0, 0}, {400, 400}, {0, 1, 0, 1});
+    AddImage(_canvas, "Level", {0, 0}, {800, 800}, {1, 0, 0, 1});
+    // A layer inside a mask is not clipped by it.
+    Node* mask = Add(_canvas, "Mask", {0, 1000}, {100, 100});
+    mask->AddComponent<engine::Mask>();
+    Node* popup = Add(mask, "Popup", {0, 0}, {400, 400});
+    auto* popupLayer = popup->AddComponent<engine::Canvas>();
+    popupLayer->SetOverrideSorting(true);
+    popupLayer->SetSortingOrder(1);
+    AddImage(popup, "Face", {0, 0}, {400, 400}, {0, 0, 1, 1});
+    _platform->Render();
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 255, 0)) << "the layer above";
+    EXPECT_TRUE(Near(PixelAtWorld({300, 0}), 255, 0, 0)) << "the level around it";
+    EXPECT_TRUE(Near(PixelAtWorld({150, 1000}), 0, 0, 255)) << "outside the mask, inside the popup";
+    EXPECT_EQ(panel->Size(), (Vec2{400, 400})) << "a nested canvas keeps its rectangle";
 }
 
 TEST_F(RenderTest, ButtonTintsItsImageWhenNotInteractable) {

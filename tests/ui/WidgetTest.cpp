@@ -114,13 +114,21 @@ TEST_F(WidgetTest, ListsEveryUiComponentType) {
     EXPECT_TRUE(std::dynamic_pointer_cast<engine::Mask>(made.at("Mask")));
 }
 
-TEST_F(WidgetTest, CanvasTakesTheReferenceSize) {
+TEST_F(WidgetTest, CanvasTakesTheReferenceSizeAndReadsItsSorting) {
     EXPECT_EQ(_canvas->Size(), (engine::Vec2{1440, 3168}));
+    auto canvas = std::make_shared<engine::Canvas>();
+    FakeContext ctx(_canvas);
+    canvas->Configure(json::parse(R"({"type": "Canvas", "overrideSorting": true, "sortingOrder": 10})"), ctx);
+    EXPECT_TRUE(ctx.failures.empty());
+    EXPECT_TRUE(canvas->OverrideSorting());
+    EXPECT_EQ(canvas->SortingOrder(), 10);
+    canvas->Configure(json::parse(R"({"sortingOrder": 1.5})"), ctx);
+    EXPECT_EQ(ctx.failures.size(), 1u);
 }
 
 TEST_F(WidgetTest, GridPlacesShownChildrenInRowsFromTheTopAndRelaysOnChange) {
     Node* grid = Add(_canvas, "Grid", {0, 0}, {1000, 1000});
-    for (int i = 0; i < 5; ++i) grid->CreateChild("C" + std::to_string(i));
+    for (char name : std::string("01234")) grid->CreateChild(std::string(1, 'C') + name);
     FakeContext ctx(_canvas);
     auto layout = std::make_shared<engine::GridLayout>();
     layout->Configure(json::parse(R"({"cell": [100, 50], "spacing": [10, 20], "columns": 3})"), ctx);
