@@ -275,6 +275,38 @@ TEST_F(PointerRoutingTest, RoutesByTheTable) {
     }
 }
 
+TEST_F(PointerRoutingTest, NodesAreHitWhereTheyAreDrawn) {
+    struct HitCase {
+        const char* name;
+        std::function<void(Node*)> shape;
+        Vec2 inside, outside;
+    };
+    const HitCase cases[] = {
+        {"turned a quarter", [](Node* n) { n->SetRotationZ(90); }, {0, 180}, {180, 0}},
+        {"scaled up by its parent", [](Node* n) { n->Parent()->SetLocalScale({2, 2, 1}); }, {350, 0}, {450, 0}},
+        {"squashed to nothing", [](Node* n) { n->SetLocalScale({0, 1, 1}); }, {1000, 1000}, {0, 0}},
+        {"a circle image, hit inside its ellipse only",
+         [](Node* n) { n->GetComponent<engine::Image>()->SetShape(engine::Image::Shape::Circle); }, {190, 0}, {180, 35}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* holder = Add(_canvas, "Holder", {0, 0}, {10, 10});
+        Node* bar = Add(holder, "Bar", {0, 0}, {400, 80});
+        bar->AddComponent<engine::Image>();
+        bar->AddComponent<Recorder>(_log);
+        c.shape(bar);
+        _log.clear();
+        Down(c.inside);
+        Up(c.inside);
+        Down(c.outside);
+        Up(c.outside);
+        const bool squashed = std::string(c.name) == "squashed to nothing";
+        EXPECT_EQ(Filter(_log, {"Down"}), squashed ? std::vector<std::string>{} : std::vector<std::string>{"Bar.Down"});
+        Node::Destroy(holder);
+        Frames();
+    }
+}
+
 TEST_F(PointerRoutingTest, PressEventNamesThePressedNodeAndUpdatesTheInputState) {
     Scene s = Build();
     Node* child = s.b->CreateChild("Child");
