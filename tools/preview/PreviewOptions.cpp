@@ -28,10 +28,10 @@ const char* Usage() {
            "  --root    package folder sprites and fonts are found in, after content/Builtin\n"
            "            (default content/DefaultPackage)\n"
            "  --under   another template instantiated first, drawn beneath (repeatable)\n"
-           "  --show    show a node of the previewed instance by path (repeatable)\n"
-           "  --hide    hide a node of the previewed instance by path (repeatable)\n"
+           "  --show    show a node by path, in the previewed instance or one beneath (repeatable)\n"
+           "  --hide    hide a node by path, likewise (repeatable)\n"
            "  --fill    instantiate FILE.json N times under PATH, numbering each child \"Text\"\n"
-           "  --text    set the text of the node at PATH (repeatable)\n"
+           "  --text    set the text of the node at PATH, likewise (repeatable)\n"
            "  --frames  frames to step before the picture (default 1)\n";
 }
 

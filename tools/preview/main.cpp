@@ -112,9 +112,12 @@ int main(int argc, char** argv) {
     canvas->SetSize({1440.0f, 3168.0f});
     canvas->AddComponent<engine::Canvas>();
 
+    std::vector<engine::Node*> beneath;
     for (const auto& file : options.under) {
         auto tmpl = LoadTemplate(file);
-        if (!tmpl || !engine::Instantiate(*tmpl, canvas)) return 1;
+        engine::Node* n = tmpl ? engine::Instantiate(*tmpl, canvas) : nullptr;
+        if (!n) return 1;
+        beneath.push_back(n);
     }
     auto tmpl = LoadTemplate(options.file);
     if (!tmpl) return 1;
@@ -124,6 +127,8 @@ int main(int argc, char** argv) {
     int status = 0;
     const auto find = [&](const std::string& path) {
         engine::Node* n = path.empty() ? instance : instance->Find(path);
+        // Paths not in the previewed instance may name a node of one beneath it.
+        for (size_t i = 0; !n && i < beneath.size(); ++i) n = beneath[i]->Find(path);
         if (!n) {
             std::cerr << "preview: no node \"" << path << "\" in " << options.file << "\n";
             status = 1;
