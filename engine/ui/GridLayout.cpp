@@ -23,10 +23,13 @@ void GridLayout::Rebuild() {
     _laidOut = ShownChildren();
     const int n = static_cast<int>(_laidOut.size());
     if (n == 0) return;
-    const int cols = std::min(_columns, n);
+    // Centred: the block of cells sits in the middle. Top: full rows from the top edge, so a
+    // growing list of buttons keeps its first ones in place.
+    const int cols = _fromTop ? _columns : std::min(_columns, n);
     const int rows = (n + _columns - 1) / _columns;
     const float width = static_cast<float>(cols) * _cell.x + static_cast<float>(cols - 1) * _spacing.x;
-    const float height = static_cast<float>(rows) * _cell.y + static_cast<float>(rows - 1) * _spacing.y;
+    const float height = _fromTop ? node->Size().y - 2.0f * _padding
+                                  : static_cast<float>(rows) * _cell.y + static_cast<float>(rows - 1) * _spacing.y;
     for (int i = 0; i < n; ++i) {
         Node* child = _laidOut[static_cast<size_t>(i)].Get();
         const int col = i % _columns, row = i / _columns;
@@ -44,6 +47,10 @@ void GridLayout::Update() {
 void GridLayout::Configure(const nlohmann::json& s, TemplateContext& context) {
     _cell = context.Vec2Value(s, "cell", _cell);
     _spacing = context.Vec2Value(s, "spacing", _spacing);
+    const std::string start = context.String(s, "start", "center");
+    if (start != "center" && start != "top") context.Fail("\"start\" must be \"center\" or \"top\"");
+    _fromTop = start == "top";
+    _padding = context.Float(s, "padding", _padding);
     const int columns = context.Int(s, "columns", _columns);
     if (columns < 1) {
         context.Fail("\"columns\" must be at least 1");

@@ -35,6 +35,8 @@ private:
     Vec2 _cell{100.0f, 100.0f};
     Vec2 _spacing{0.0f, 0.0f};
     int _columns = 1;
+    bool _fromTop = false;
+    float _padding = 0.0f;
     std::vector<NodeRef> _laidOut;
 };
 

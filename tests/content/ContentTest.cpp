@@ -415,15 +415,17 @@ TEST_F(Level3Test, EachPieceHasExactlyOneSlotAndNothingElseCarriesItsTag) {
         EXPECT_GT(p.x * p.x + p.y * p.y, 1.0f) << tag << ": the zero vector means no target";
         EXPECT_TRUE(piece->GetComponent<engine::Image>()->RaycastTarget()) << name;
         EXPECT_NE(piece->GetComponent<engine::Rigidbody2D>(), nullptr) << name;
-        // Small colliders: a piece snaps only when it is nearly in place, so the glide is short.
+        // Small colliders: a piece snaps only when it is nearly in place, so the glide at 20
+        // units a second is short even from the far corner of the touching zone.
+        engine::Vec2 reach{};
         for (engine::Node* n : {piece, slot}) {
             auto* box = n->GetComponent<engine::BoxCollider2D>();
             ASSERT_NE(box, nullptr) << n->Path();
-            EXPECT_LE(box->Size().x, 24.0f) << n->Path();
-            EXPECT_LE(box->Size().y, 24.0f) << n->Path();
+            reach = reach + box->Size() * 0.5f;
             EXPECT_EQ(box->Offset().x, 0.0f);
             EXPECT_EQ(box->Offset().y, 0.0f);
         }
+        EXPECT_LT(std::sqrt(reach.x * reach.x + reach.y * reach.y) / 20.0f, 0.9f) << name << ": longest glide in seconds";
     }
 }
 
