@@ -1,4 +1,5 @@
 #pragma once
+#include "../support/TempDir.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -76,25 +77,7 @@ inline void RegisterTestComponents() {
     if (!r.Has("Careless")) r.Register<Careless>("Careless");
 }
 
-// A fresh folder under the system temp folder, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bp_assets_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
+using ::TempDir;
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::filesystem::create_directories(path.parent_path());

@@ -1,4 +1,5 @@
 #pragma once
+#include "../support/TempDir.h"
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,25 +17,7 @@
 
 namespace storagetest {
 
-// A fresh folder under the system temp folder, removed with everything in it afterwards.
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bp_storage_XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-        _path = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return _path; }
-
-private:
-    std::filesystem::path _path;
-};
+using ::TempDir;
 
 // Every log line written while it lives, kept quiet on standard error.
 class LogCapture {
