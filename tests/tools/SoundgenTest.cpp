@@ -127,6 +127,9 @@ TEST(Soundgen, OutputIsDeterministic) {
         const std::string a = ReadText(tmp.Path() / "a" / f);
         EXPECT_FALSE(a.empty()) << f;
         EXPECT_EQ(a, ReadText(tmp.Path() / "b" / f)) << f;
+        // The clips the start-up scene ships are exactly what the tool makes.
+        EXPECT_EQ(a, ReadText(std::filesystem::path(BP_SOURCE_DIR) / "content" / "Builtin" / "Sounds" / f))
+            << f << ": rerun soundgen into content/Builtin/Sounds";
     }
 }
 
