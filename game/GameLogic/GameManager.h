@@ -32,7 +32,7 @@ public:
     float _yScale = 1.0f;
     // 0 until the home scene's preload loop has seen the ad service ready, then 1.
     int32_t _currExampleType = 0;
-    // The rewarded-ad adapter once it has registered itself (`_Example` in the design; a leading
+    // The rewarded-ad adapter once it has registered itself (spelt `_Example` elsewhere; a leading
     // underscore before a capital is reserved in C++).
     engine::ComponentRef<engine::Component> _example;
     engine::EventGroup _group;

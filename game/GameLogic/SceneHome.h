@@ -24,7 +24,7 @@ private:
 
     engine::EventGroup _group;
     std::shared_ptr<engine::AssetHandle> _windowHandle;
-    // `_UISelect` and `_PassUI` in the design; a leading underscore before a capital is reserved.
+    // Spelt `_UISelect` and `_PassUI` elsewhere; a leading underscore before a capital is reserved.
     std::shared_ptr<engine::AssetHandle> _uiSelect;
     std::shared_ptr<engine::AssetHandle> _passUI;
 };
