@@ -21,7 +21,7 @@ public:
     bool Register(const std::string& name, Factory factory);
     template <class T>
     bool Register(const std::string& name) {
-        return Register(name, [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); });
+        return Register(name, ComponentFactory<T>());
     }
     // Removes a type; tests use it to leave the registry as they found it.
     void Unregister(std::string_view name);

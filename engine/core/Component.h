@@ -85,4 +85,10 @@ private:
 // becomes-active when its node is shown. Does nothing for one already set up or removed.
 void RunSetup(Component& component);
 
+// A factory that makes a new T as a component (the registries of component types use it).
+template <class T>
+std::function<std::shared_ptr<Component>()> ComponentFactory() {
+    return [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
+}
+
 }  // namespace engine

@@ -6,19 +6,13 @@
 #include "engine/physics/Rigidbody2D.h"
 
 namespace engine {
-namespace {
-template <class T>
-std::function<std::shared_ptr<Component>()> Maker() {
-    return [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
-}
-}  // namespace
 
 void ForEachPhysicsAudioComponentType(
     const std::function<void(const char* typeName, std::function<std::shared_ptr<Component>()> make)>& fn) {
-    fn("BoxCollider2D", Maker<BoxCollider2D>());
-    fn("CircleCollider2D", Maker<CircleCollider2D>());
-    fn("Rigidbody2D", Maker<Rigidbody2D>());
-    fn("AudioSource", Maker<AudioSource>());
+    fn("BoxCollider2D", ComponentFactory<BoxCollider2D>());
+    fn("CircleCollider2D", ComponentFactory<CircleCollider2D>());
+    fn("Rigidbody2D", ComponentFactory<Rigidbody2D>());
+    fn("AudioSource", ComponentFactory<AudioSource>());
 }
 
 }  // namespace engine

@@ -9,21 +9,15 @@
 #include "engine/ui/Text.h"
 
 namespace engine {
-namespace {
-template <class T>
-std::function<std::shared_ptr<Component>()> Maker() {
-    return [] { return std::static_pointer_cast<Component>(std::make_shared<T>()); };
-}
-}  // namespace
 
 void ForEachUiComponentType(const std::function<void(const char*, std::function<std::shared_ptr<Component>()>)>& fn) {
-    fn("Canvas", Maker<Canvas>());
-    fn("Image", Maker<Image>());
-    fn("Text", Maker<Text>());
-    fn("Button", Maker<Button>());
-    fn("LineRenderer", Maker<LineRenderer>());
-    fn("GridLayout", Maker<GridLayout>());
-    fn("Mask", Maker<Mask>());
+    fn("Canvas", ComponentFactory<Canvas>());
+    fn("Image", ComponentFactory<Image>());
+    fn("Text", ComponentFactory<Text>());
+    fn("Button", ComponentFactory<Button>());
+    fn("LineRenderer", ComponentFactory<LineRenderer>());
+    fn("GridLayout", ComponentFactory<GridLayout>());
+    fn("Mask", ComponentFactory<Mask>());
 }
 
 }  // namespace engine
