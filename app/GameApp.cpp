@@ -53,7 +53,7 @@ GameApp::~GameApp() {
     _engine.reset();
     GameManager::DestroyInstanceForTests();
     engine::AssetManager::Destroy();
-    engine::Audio::Instance().Shutdown();
+    engine::Audio::Shutdown();
     engine::Log::SetFile("");
 }
 
