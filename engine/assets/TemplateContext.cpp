@@ -96,4 +96,20 @@ Node* TemplateContext::NodeValue(const nlohmann::json& s, const char* key) {
     return ResolveNode(*it);
 }
 
+int TemplateContext::Choice(const nlohmann::json& s, const char* key, std::initializer_list<const char*> names, int fallback) {
+    auto it = s.find(key);
+    if (it == s.end()) return fallback;
+    const std::string given = it->is_string() ? it->get<std::string>() : it->dump();
+    int index = 0;
+    std::string list;
+    for (const char* name : names) {
+        if (given == name) return index;
+        if (index > 0) list += index + 1 == static_cast<int>(names.size()) ? " or " : ", ";
+        list += std::string("\"") + name + "\"";
+        ++index;
+    }
+    Fail(std::string("\"") + key + "\" must be " + list + ", not \"" + given + "\"");
+    return fallback;
+}
+
 }  // namespace engine

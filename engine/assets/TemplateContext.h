@@ -1,5 +1,6 @@
 #pragma once
 #include <nlohmann/json.hpp>
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -26,6 +27,8 @@ public:
     Color ColorValue(const nlohmann::json& s, const char* key, Color fallback);
     Vec2 Vec2Value(const nlohmann::json& s, const char* key, Vec2 fallback);
     Vec3 Vec3Value(const nlohmann::json& s, const char* key, Vec3 fallback);
+    // One of a fixed list of names, as its index; absent gives `fallback`, another name fails.
+    int Choice(const nlohmann::json& s, const char* key, std::initializer_list<const char*> names, int fallback);
     // The node a reference under `key` names; null when the key is absent (a bad reference fails).
     Node* NodeValue(const nlohmann::json& s, const char* key);
 };

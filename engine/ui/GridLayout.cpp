@@ -47,9 +47,7 @@ void GridLayout::Update() {
 void GridLayout::Configure(const nlohmann::json& s, TemplateContext& context) {
     _cell = context.Vec2Value(s, "cell", _cell);
     _spacing = context.Vec2Value(s, "spacing", _spacing);
-    const std::string start = context.String(s, "start", "center");
-    if (start != "center" && start != "top") context.Fail("\"start\" must be \"center\" or \"top\"");
-    _fromTop = start == "top";
+    _fromTop = context.Choice(s, "start", {"center", "top"}, 0) == 1;
     _padding = context.Float(s, "padding", _padding);
     const int columns = context.Int(s, "columns", _columns);
     if (columns < 1) {

@@ -17,16 +17,7 @@ bool Image::HitsWorldPoint(Vec2 world) const {
 void Image::Configure(const nlohmann::json& s, TemplateContext& context) {
     _color = context.ColorValue(s, "color", _color);
     _sprite = context.String(s, "sprite", _sprite);
-    const std::string shape = context.String(s, "shape", "rect");
-    if (shape == "rect") {
-        _shape = Shape::Rect;
-    } else if (shape == "rounded") {
-        _shape = Shape::Rounded;
-    } else if (shape == "circle") {
-        _shape = Shape::Circle;
-    } else {
-        context.Fail("\"shape\" must be \"rect\", \"rounded\" or \"circle\", not \"" + shape + "\"");
-    }
+    _shape = static_cast<Shape>(context.Choice(s, "shape", {"rect", "rounded", "circle"}, static_cast<int>(Shape::Rect)));
     _radius = context.Float(s, "radius", _radius);
     _raycastTarget = context.Bool(s, "raycast", _raycastTarget);
     SetEnabled(context.Bool(s, "enabled", Enabled()));

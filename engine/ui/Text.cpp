@@ -13,26 +13,8 @@ void Text::Configure(const nlohmann::json& s, TemplateContext& context) {
     _text = context.String(s, "text", _text);
     _fontSize = context.Float(s, "fontSize", _fontSize);
     _color = context.ColorValue(s, "color", _color);
-    const std::string align = context.String(s, "align", "center");
-    if (align == "left") {
-        _align = Align::Left;
-    } else if (align == "center") {
-        _align = Align::Center;
-    } else if (align == "right") {
-        _align = Align::Right;
-    } else {
-        context.Fail("\"align\" must be \"left\", \"center\" or \"right\", not \"" + align + "\"");
-    }
-    const std::string valign = context.String(s, "valign", "middle");
-    if (valign == "top") {
-        _valign = VAlign::Top;
-    } else if (valign == "middle") {
-        _valign = VAlign::Middle;
-    } else if (valign == "bottom") {
-        _valign = VAlign::Bottom;
-    } else {
-        context.Fail("\"valign\" must be \"top\", \"middle\" or \"bottom\", not \"" + valign + "\"");
-    }
+    _align = static_cast<Align>(context.Choice(s, "align", {"left", "center", "right"}, static_cast<int>(Align::Center)));
+    _valign = static_cast<VAlign>(context.Choice(s, "valign", {"top", "middle", "bottom"}, static_cast<int>(VAlign::Middle)));
     _wrap = context.Bool(s, "wrap", _wrap);
     _raycastTarget = context.Bool(s, "raycast", _raycastTarget);
     _font = context.String(s, "font", _font);

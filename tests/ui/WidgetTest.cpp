@@ -80,6 +80,7 @@ TEST_F(WidgetTest, BadSettingsAreReported) {
     };
     const Bad cases[] = {
         {"Image", R"({"shape": "star"})"},
+        {"Image", R"({"shape": 3})"},
         {"Image", R"({"color": "red"})"},
         {"Text", R"({"align": "middle"})"},
         {"Text", R"({"valign": "center"})"},
@@ -89,6 +90,7 @@ TEST_F(WidgetTest, BadSettingsAreReported) {
         {"LineRenderer", R"({"frame": {"node": "Nowhere"}})"},
         {"GridLayout", R"({"columns": 0})"},
         {"GridLayout", R"({"cell": [1, 2, 3]})"},
+        {"GridLayout", R"({"start": "bottom"})"},
     };
     std::map<std::string, std::function<std::shared_ptr<engine::Component>()>> makers;
     engine::ForEachUiComponentType([&](const char* name, auto make) { makers[name] = make; });
