@@ -11,7 +11,7 @@
 #include "engine/ui/Text.h"
 
 void UISelectWindow::Awake() {
-    _passMax = 20;
+    _passMax = PassCount;
     BindClick<UISelectWindow>(this, "Events/Buttons/BackButton", &UISelectWindow::OnClickBack);
     _pass = GetNode()->Find("Events/Buttons/Pass")->Ref();
     _selectPassButton = engine::AssetManager::LoadAssetSync("SelectPassButton");

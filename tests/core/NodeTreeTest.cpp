@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "CoreTestSupport.h"
+#include "engine/core/Log.h"
+#include "engine/core/Lookup.h"
 
 namespace {
 using coretest::EngineTest;
@@ -125,3 +127,32 @@ TEST_F(NodeTree, MovingUnderAHiddenParentHidesIt) {
 }
 
 }  // namespace
+
+// Set-up look-ups: found ones return the node or component; a missing one logs the template and
+// the path once and turns the look-up's Ok() false, without stopping later look-ups.
+TEST_F(NodeTree, LookupResolvesOnceAndReportsWhatIsMissing) {
+    struct Tagged : engine::Component {};
+    tips->AddComponent<Tagged>();
+    std::vector<std::string> errors;
+    const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view line) {
+        if (level == engine::Log::Level::Error) errors.emplace_back(line);
+    });
+    engine::Lookup find(root);
+    EXPECT_EQ(find.Node("Events/Buttons/ExitButton"), exit);
+    EXPECT_EQ(find.Node(""), root);
+    EXPECT_NE(find.Get<Tagged>("Events/Tips"), nullptr);
+    EXPECT_TRUE(find.Ok());
+    EXPECT_TRUE(errors.empty());
+
+    EXPECT_EQ(find.Node("Events/Buttons/ExitButon"), nullptr);
+    EXPECT_EQ(find.Get<Tagged>("Background"), nullptr);     // node there, component not
+    EXPECT_EQ(find.Get<Tagged>("Nowhere/Tips"), nullptr);   // node missing: one line, not two
+    EXPECT_EQ(find.Node("Background"), background);         // later look-ups still resolve
+    EXPECT_FALSE(find.Ok());
+    engine::Log::RemoveSink(sink);
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_NE(errors[0].find("\"Pass8\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("\"Events/Buttons/ExitButon\""), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("component on \"Background\""), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("node \"Nowhere/Tips\""), std::string::npos) << errors[2];
+}

@@ -5,6 +5,8 @@
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass3.h"
+#include "EventDefine/HomeEventDefine.h"
+#include "engine/core/Log.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace {
@@ -128,6 +130,24 @@ TEST(Level2Test, TheDoorHidesTheExitUntilDraggedAside) {
                        "tap Pass2/Events/Buttons/ExitButton\n"
                        "expect PassUI/Clearance shown\n"
                        "expect store pass 2\n");
+}
+
+// A level whose template lost its nodes logs them and stays inert: no crash at set-up, and the
+// messages it listens for do nothing.
+TEST(LevelTemplateTest, ALevelMissingItsNodesStaysInert) {
+    GameHarness game(GameSetup{});
+    EXPECT_PLAYS(game, "until UIHome shown\n");
+    int errors = 0;
+    const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view) { errors += level == engine::Log::Level::Error; });
+    engine::Node* bare = game.App().GetEngine().CreateSceneNode("Pass3");
+    auto* level = bare->AddComponent<UIPass3>();
+    HomeEventDefine::Pass3_Success::SendEventMessage();
+    HomeEventDefine::Pass3_Success::SendEventMessage();
+    game.Frames(2);
+    engine::Log::RemoveSink(sink);
+    EXPECT_GT(errors, 0);
+    EXPECT_EQ(level->SuccessNum(), 0);
+    EXPECT_EQ(bare->ChildCount(), 0u);
 }
 
 }  // namespace

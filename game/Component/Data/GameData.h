@@ -10,7 +10,10 @@
 // Payload records. They travel as std::shared_ptr<Record> in a message's Data, so a receiver
 // that changes one changes the sender's object.
 
-// A level number, 1-20.
+// How many levels the game has; level numbers run 1 to PassCount.
+inline constexpr int32_t PassCount = 20;
+
+// A level number, 1-PassCount.
 struct PassData {
     int32_t pass = 0;
 };

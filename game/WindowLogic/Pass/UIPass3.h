@@ -13,4 +13,6 @@ public:
 
 private:
     int32_t _successNum = 0;
+    engine::NodeRef _exit;
+    engine::NodeRef _images;
 };

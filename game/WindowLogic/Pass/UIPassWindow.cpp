@@ -83,7 +83,7 @@ void UIPassWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
         _clearanceData = clearance->Data;
         SoundEventDefine::PlayWin::SendEventMessage();
         auto data = engine::DataAs<PassData>(clearance->Data);
-        Show(data && data->pass == 20 ? "Win" : "Clearance", true);
+        Show(data && data->pass == PassCount ? "Win" : "Clearance", true);
     } else if (auto* refresh = dynamic_cast<const HomeEventDefine::RefreshPassUI*>(message);
                refresh && engine::IsMessage<HomeEventDefine::RefreshPassUI>(message)) {
         GetNode()->SetActive(true);
@@ -94,7 +94,7 @@ void UIPassWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
         _pass = pass;
         RefreshPromptUI();
     } else if (engine::IsMessage<HomeEventDefine::RewardCallBack>(message)) {
-        const size_t index = static_cast<size_t>(std::clamp(_pass, 1, 20) - 1);
+        const size_t index = static_cast<size_t>(std::clamp(_pass, 1, PassCount) - 1);
         if (_rewardType == "daan") {
             Show("Prompt/Prompt/AnswerButton", false);
             GetNode()->Find("Prompt/Prompt/Texts/AnswerText")->GetComponent<engine::Text>()->SetText(_answerTexts[index]);

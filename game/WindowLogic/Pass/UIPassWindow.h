@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/bus/EventBus.h"
+#include "Component/Data/GameData.h"
 #include "engine/core/Component.h"
 
 // The frame every level is played in: title, back, prompt panel with hint and answer, and the
@@ -36,7 +37,7 @@ private:
     // The PassData of the level last cleared or selected; the controller raises its pass in place.
     std::any _clearanceData;
     std::string _rewardType;
-    std::array<std::string, 20> _promptsTexts;
-    std::array<std::string, 20> _answerTexts;
+    std::array<std::string, PassCount> _promptsTexts;
+    std::array<std::string, PassCount> _answerTexts;
     int32_t _pass = 1;
 };
