@@ -9,7 +9,7 @@
 #include "GameLogic/GameManager.h"
 #include "GameRegistry.h"
 #include "engine/assets/AssetManager.h"
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -26,7 +26,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace fs = std::filesystem;
@@ -46,26 +46,20 @@ nlohmann::json ColorJson(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
 
 GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
 
-GameApp::~GameApp() {
-    if (_started) engine::KeyValueStore::Close();
-    // The platform goes before its engine, the controller and audio after every component.
-    _platform.reset();
-    _engine.reset();
-    GameManager::DestroyInstanceForTests();
-    engine::AssetManager::Destroy();
-    engine::Audio::Shutdown();
-    engine::Log::SetFile("");
-}
+// Members go in reverse order: the platform, then the engine (every node, then every service
+// in reverse order of creation), then the log file.
+GameApp::~GameApp() = default;
 
 bool GameApp::Start(std::string& error) {
+    // The engine first: every service below lives in its context.
+    _engine = std::make_unique<engine::Engine>();
     const fs::path data = engine::DataFolder::Resolve(_options.dataDir);
     engine::KeyValueStore::Open(data);
-    engine::Log::SetFile((data / "game.log").string());
+    _logFile.Open((data / "game.log").string());
     _started = true;
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();
-    _engine = std::make_unique<engine::Engine>();
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
@@ -86,9 +80,9 @@ bool GameApp::Start(std::string& error) {
     // Content roots: the source tree's content/ in editor simulation, else beside the program.
     const fs::path program = _options.packagesDir.empty() ? ProgramDir() : fs::path(_options.packagesDir);
     const fs::path source = BP_SOURCE_DIR;
-    const int mode = _options.playMode.value_or(1);
-    Boot::PlayModeOverride = static_cast<engine::PlayMode>(mode);
-    if (mode == 0) {
+    // The start-up scene chooses the play mode unless the command line does.
+    if (_options.playMode) Boot::PlayModeOverride() = static_cast<engine::PlayMode>(*_options.playMode);
+    if (_options.playMode == 0) {
         engine::AssetManager::SetBuiltinRoot(source / "content" / "Builtin");
     } else {
         engine::AssetManager::SetBuiltinRoot(fs::exists(program / "Builtin") ? program / "Builtin" : source / "content" / "Builtin");
@@ -235,4 +229,13 @@ bool GameApp::HasText(engine::Node* node, std::string& text) const {
     if (!t) return false;
     text = t->GetText();
     return true;
+}
+
+void GameApp::LogFile::Open(const std::string& path) {
+    engine::Log::SetFile(path);
+    open = true;
+}
+
+GameApp::LogFile::~LogFile() {
+    if (open) engine::Log::SetFile("");
 }

@@ -50,7 +50,15 @@ public:
 private:
     bool LoadSample(std::string& error);
 
+    // Closes the log file when the app goes, after everything that may still log.
+    struct LogFile {
+        void Open(const std::string& path);
+        ~LogFile();
+        bool open = false;
+    };
+
     GameOptions _options;
+    LogFile _logFile;
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::Platform> _platform;
     float _pointerX = 0, _pointerY = 0;

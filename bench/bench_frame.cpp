@@ -17,7 +17,7 @@
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/Mask.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
 namespace {

@@ -6,10 +6,19 @@
 #include "EventDefine/SceneEventDefine.h"
 #include "GameLogic/GameManager.h"
 #include "PatchLogic/PatchOperation.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/bus/EventBus.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+
+namespace {
+struct PlayModeChoice {
+    std::optional<engine::PlayMode> mode;
+};
+}  // namespace
+
+std::optional<engine::PlayMode>& Boot::PlayModeOverride() { return engine::Context::Current().Get<PlayModeChoice>().mode; }
 
 void Boot::Configure(const nlohmann::json& settings, engine::TemplateContext& context) {
     const int mode = context.Int(settings, "PlayMode", 0);
@@ -21,7 +30,7 @@ void Boot::Configure(const nlohmann::json& settings, engine::TemplateContext& co
 }
 
 void Boot::Awake() {
-    if (PlayModeOverride) PlayMode = *PlayModeOverride;
+    if (PlayModeOverride()) PlayMode = *PlayModeOverride();
     engine::Log::Debug(std::string("资源系统运行模式：") + engine::PlayModeName(PlayMode));
     auto& app = engine::Engine::Current();
     app.SetTargetFrameRate(60);

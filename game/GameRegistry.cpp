@@ -11,7 +11,8 @@
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/platform/EngineComponents.h"
 
 void RegisterGameComponents() {
     engine::RegisterEngineComponents();

@@ -5,13 +5,14 @@
 #include <set>
 #include <system_error>
 
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/assets/Manifest.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
-#if __has_include("engine/assets/FileResolver.h")
-#include "engine/assets/FileResolver.h"
+#if __has_include("engine/core/FileResolver.h")
+#include "engine/core/FileResolver.h"
 #define BP_HAS_FILE_RESOLVER 1
 #endif
 
@@ -38,10 +39,7 @@ struct State {
     fs::path builtinRoot, contentRoot, packagesRoot;
 };
 
-State& S() {
-    static State state;
-    return state;
-}
+State& S() { return Context::Current().Get<State>(); }
 
 fs::path ProgramDir() {
     std::error_code ec;
@@ -365,7 +363,6 @@ std::shared_ptr<AsyncOperation> Package::UnloadUnusedAssetsAsync() {
 void AssetManager::Initialize() {
     OperationSystem::Initialize();
     if (S().initialized) return;
-    RegisterEngineComponents();
     S().initialized = true;
     SearchRootsChanged();
 }

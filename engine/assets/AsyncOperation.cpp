@@ -62,26 +62,30 @@ void AsyncOperation::Complete(OperationStatus status) {
 
 namespace {
 
+// The running operations of one context, advanced in its engine's tween step.
 struct System {
+    System() = default;
+    System(const System&) = delete;
+    System& operator=(const System&) = delete;
+    ~System() { Unhook(); }
+    void Unhook() {
+        if (hooked) hooked->RemoveHook(hookId);
+        hooked = nullptr;
+        hookId = 0;
+    }
     std::vector<std::shared_ptr<AsyncOperation>> running;
-    // The hook owns a copy of this token: once the engine (and its hooks) is gone, it expires.
-    std::weak_ptr<int> hookAlive;
+    // The context's engine outlives its services, so this stays valid while hooked.
     Engine* hooked = nullptr;
     int hookId = 0;
 };
 
-System& TheSystem() {
-    static System system;
-    return system;
-}
+System& TheSystem() { return Context::Current().Get<System>(); }
 
 void EnsureHooked() {
     System& s = TheSystem();
-    if (!s.hookAlive.expired() || !Engine::HasCurrent()) return;
-    auto token = std::make_shared<int>(0);
-    s.hookAlive = token;
+    if (s.hooked || !Engine::HasCurrent()) return;
     s.hooked = &Engine::Current();
-    s.hookId = Engine::Current().AddHook(FrameStep::Tweens, [token] { OperationSystem::Update(); });
+    s.hookId = s.hooked->AddHook(FrameStep::Tweens, [] { OperationSystem::Update(); });
 }
 
 }  // namespace
@@ -90,11 +94,7 @@ void OperationSystem::Initialize() { EnsureHooked(); }
 
 void OperationSystem::Shutdown() {
     System& s = TheSystem();
-    // A live token means the hooked engine still exists, so comparing with it is safe.
-    if (!s.hookAlive.expired() && Engine::HasCurrent() && &Engine::Current() == s.hooked) Engine::Current().RemoveHook(s.hookId);
-    s.hookAlive.reset();
-    s.hooked = nullptr;
-    s.hookId = 0;
+    s.Unhook();
     s.running.clear();
 }
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

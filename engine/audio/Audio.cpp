@@ -5,28 +5,28 @@
 
 #include <cstring>
 
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
-bool g_deviceDisabled = false;
-Audio* g_instance = nullptr;
 constexpr int kFirstChannels = 16;
+// Chosen before the device opens (headless runs keep it closed).
+struct AudioSettings {
+    bool deviceDisabled = false;
+};
+AudioSettings& Settings() { return Context::Current().Get<AudioSettings>(); }
 }  // namespace
 
-void Audio::DisableDevice() { g_deviceDisabled = true; }
+void Audio::DisableDevice() { Settings().deviceDisabled = true; }
 
-Audio& Audio::Instance() {
-    static Audio audio;
-    return audio;
-}
+Audio& Audio::Instance() { return Context::Current().Get<Audio>(); }
 
 Audio::Audio() {
-    g_instance = this;
     // One line says why the game is silent; a missing device is no error.
-    if (g_deviceDisabled) {
+    if (Settings().deviceDisabled) {
         Log::Debug("audio: device disabled, sounds are silent");
         return;
     }
@@ -51,14 +51,11 @@ Audio::Audio() {
     Log::Debug(std::string("audio: playing through ") + driver);
 }
 
-Audio::~Audio() {
-    Close();
-    g_instance = nullptr;
-}
+Audio::~Audio() { Close(); }
 
 void Audio::Shutdown() {
-    g_deviceDisabled = true;
-    if (g_instance) g_instance->Close();
+    Settings().deviceDisabled = true;
+    if (Audio* audio = Context::Current().Find<Audio>()) audio->Close();
 }
 
 void Audio::Close() {

@@ -8,7 +8,7 @@ namespace engine {
 
 class AudioClip;
 
-// The process's audio output (SDL_mixer). The device opens at first use if there is one; without
+// The audio output of the current context (SDL_mixer). The device opens at first use if there is one; without
 // a device (headless runs, the dummy driver, a failed open) everything works and stays silent.
 class Audio {
 public:
@@ -16,6 +16,8 @@ public:
     static Audio& Instance();
     // Keeps the device closed for the rest of the run; call before the first Instance().
     static void DisableDevice();
+    // Made by the context on first use; reach it through Instance().
+    Audio();
     ~Audio();
     Audio(const Audio&) = delete;
     Audio& operator=(const Audio&) = delete;
@@ -33,7 +35,6 @@ public:
     static void Shutdown();
 
 private:
-    Audio();
     void Close();
     bool _device = false;
     bool _subsystem = false;

@@ -2,27 +2,20 @@
 
 #include <algorithm>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 namespace {
+// The bus of one context. Listeners live in one table keyed by class, kept in the order added.
 struct BusState {
-    bool initialized = false;
     uint64_t nextSerial = 1;
+    std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>> table;
 };
-BusState& State() {
-    static BusState s;
-    return s;
-}
+BusState& State() { return Context::Current().Get<BusState>(); }
+std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>>& Table() { return State().table; }
 }  // namespace
 
-// Listeners live in one table keyed by class; kept in the order added.
-// Never destroyed: listener groups of static objects may still clear themselves at exit.
-static std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>>& Table() {
-    static auto* t = new std::unordered_map<std::type_index, std::vector<std::shared_ptr<void>>>();
-    return *t;
-}
-
-void EventBus::Initialize() { State().initialized = true; }
-bool EventBus::IsInitialized() { return State().initialized; }
+void EventBus::Initialize() { State(); }
 
 void EventBus::Add(std::type_index type, Listener listener) {
     auto& list = Table()[type];
@@ -48,18 +41,16 @@ void EventBus::SendMessage(std::shared_ptr<IEventMessage> message) {
 }
 
 void EventBus::RemoveGroup(const void* group) {
-    for (auto& [type, list] : Table())
+    // A group may outlive its context (a component kept past the engine): nothing left to clear.
+    BusState* bus = Context::HasCurrent() ? Context::Current().Find<BusState>() : nullptr;
+    if (!bus) return;
+    for (auto& [type, list] : bus->table)
         std::erase_if(list, [group](auto& p) {
             auto* l = static_cast<Listener*>(p.get());
             if (l->group != group) return false;
             l->removed = true;  // a delivery in progress skips it
             return true;
         });
-}
-
-void EventBus::ResetForTests() {
-    Table().clear();
-    State().initialized = false;
 }
 
 size_t EventBus::ListenerCount(std::type_index type) {

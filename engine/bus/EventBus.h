@@ -41,8 +41,8 @@ class EventBus {
 public:
     using Handler = std::function<void(const IEventMessage*)>;
 
+    // Makes the bus of the current context (the first send or listener would make it too).
     static void Initialize();
-    static bool IsInitialized();
     // Delivers to every listener of the message's exact class, then returns.
     static void SendMessage(std::shared_ptr<IEventMessage> message);
     template <class M>
@@ -50,8 +50,6 @@ public:
         SendMessage(std::static_pointer_cast<IEventMessage>(std::move(message)));
     }
 
-    // Drops every listener (tests start from an empty bus).
-    static void ResetForTests();
     static size_t ListenerCount(std::type_index type);
 
 private:

@@ -17,9 +17,6 @@ Engine::Engine() {
     _persistentRoot = Node::Create("KeepAcrossScenes");
     _previous = g_current;
     g_current = this;
-    Time::_time = 0.0f;
-    Time::_deltaTime = 0.0f;
-    Time::_frameCount = 0;
 }
 
 Engine::~Engine() {
@@ -29,6 +26,8 @@ Engine::~Engine() {
     FlushDestroyed();
     _sceneRoot.reset();
     _persistentRoot.reset();
+    // Services go while the frame hooks they may remove still exist.
+    _context.DestroyServices();
     g_current = _previous;
 }
 
@@ -94,9 +93,10 @@ void Engine::ForEachComponent(const std::function<void(Component&)>& fn) {
 
 void Engine::Step(float dt) {
     _inFrame = true;
-    Time::_deltaTime = dt;
-    Time::_time += dt;
-    Time::_frameCount += 1;
+    Time::Clock& clock = Time::State();
+    clock.deltaTime = dt;
+    clock.time += dt;
+    clock.frameCount += 1;
 
     RunHooks(FrameStep::Events);
     RunHooks(FrameStep::Physics);

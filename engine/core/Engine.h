@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Context.h"
 #include "engine/core/Node.h"
 
 namespace engine {
@@ -13,8 +14,10 @@ namespace engine {
 // routines and deferred destruction itself).
 enum class FrameStep { Events, Physics, Pointer, Tweens, Draw, Count };
 
-// The world and its frame loop. One engine is current at a time; game code reaches it through
-// the static facades (Time, Node::Destroy, ...).
+// The world and its frame loop, and the context that owns every service of the running game.
+// One engine is current at a time; game code reaches it and its services through the static
+// facades (Time, Node::Destroy, EventBus, ...). Going, it tears down every node first, then the
+// services in reverse order of creation.
 class Engine {
 public:
     Engine();
@@ -24,6 +27,9 @@ public:
 
     static Engine& Current();
     static bool HasCurrent();
+
+    // The services of this engine.
+    Context& Services() { return _context; }
 
     // Top-level nodes of the loaded scene are children of SceneRoot(); those kept across scene
     // loads are children of PersistentRoot().
@@ -65,6 +71,7 @@ private:
     std::vector<std::shared_ptr<Component>> Snapshot();
     void RunHooks(FrameStep step);
 
+    Context _context;  // first: made before and gone after everything else here
     std::shared_ptr<Node> _sceneRoot;
     std::shared_ptr<Node> _persistentRoot;
     std::vector<std::weak_ptr<Component>> _components;

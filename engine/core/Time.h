@@ -1,20 +1,25 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
 // Game time of the running engine: the sum of frame times, 32-bit like every timer of the game.
 class Time {
 public:
-    static float time() { return _time; }
-    static float deltaTime() { return _deltaTime; }
-    static uint64_t frameCount() { return _frameCount; }
+    static float time() { return State().time; }
+    static float deltaTime() { return State().deltaTime; }
+    static uint64_t frameCount() { return State().frameCount; }
 
 private:
     friend class Engine;
-    static inline float _time = 0.0f;
-    static inline float _deltaTime = 0.0f;
-    static inline uint64_t _frameCount = 0;
+    struct Clock {
+        float time = 0.0f;
+        float deltaTime = 0.0f;
+        uint64_t frameCount = 0;
+    };
+    static Clock& State() { return Context::Current().Get<Clock>(); }
 };
 
 }  // namespace engine

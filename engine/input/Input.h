@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "engine/core/Context.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -29,7 +30,7 @@ public:
     static bool GetKeyDown(int keycode);
     static bool GetKey(int keycode);
     // Whether a pointer is over the window (a lifted finger is not).
-    static bool PointerPresent() { return _present; }
+    static bool PointerPresent() { return S()._present; }
 
     // Queue input for the next event step, as a device would. Positions are window pixels with
     // the top-left origin, like device coordinates.
@@ -45,9 +46,9 @@ public:
     // Applies the queue: this frame's flags start fresh. Runs in the frame's event step.
     static void BeginFrame();
     // The pointer events applied in this frame, in order.
-    static const std::vector<PointerSample>& FrameSamples() { return _samples; }
+    static const std::vector<PointerSample>& FrameSamples() { return S()._samples; }
     // While one event is routed, handlers read its position as the pointer position.
-    static void SetRoutingPosition(std::optional<Vec2> pointer) { _routing = pointer; }
+    static void SetRoutingPosition(std::optional<Vec2> pointer) { S()._routing = pointer; }
     // Forgets every state and queued event.
     static void Reset();
 
@@ -59,12 +60,15 @@ private:
         int keycode = 0;
         bool down = false;
     };
-    static inline std::vector<Queued> _queue;
-    static inline std::vector<PointerSample> _samples;
-    static inline Vec2 _position{};
-    static inline std::optional<Vec2> _routing;
-    static inline bool _held = false, _downThisFrame = false, _upThisFrame = false, _present = false;
-    static inline std::set<int> _keysHeld, _keysDown;
+    struct State {
+        std::vector<Queued> _queue;
+        std::vector<PointerSample> _samples;
+        Vec2 _position{};
+        std::optional<Vec2> _routing;
+        bool _held = false, _downThisFrame = false, _upThisFrame = false, _present = false;
+        std::set<int> _keysHeld, _keysDown;
+    };
+    static State& S() { return Context::Current().Get<State>(); }
 };
 
 }  // namespace engine

@@ -1,6 +1,6 @@
 #include "engine/physics/BoxCollider2D.h"
 
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 
 namespace engine {
 

@@ -1,6 +1,6 @@
 #include "engine/physics/Collider2D.h"
 
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
 

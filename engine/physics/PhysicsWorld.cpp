@@ -19,10 +19,18 @@
 namespace engine {
 namespace {
 
-std::vector<PhysicsWorld*>& Worlds() {
-    static std::vector<PhysicsWorld*> worlds;
-    return worlds;
-}
+// The world of one engine, held by the engine's context; its physics hook goes with it.
+struct WorldSlot {
+    WorldSlot() = default;
+    WorldSlot(const WorldSlot&) = delete;
+    WorldSlot& operator=(const WorldSlot&) = delete;
+    ~WorldSlot() {
+        if (engine) engine->RemoveHook(hookId);
+    }
+    std::unique_ptr<PhysicsWorld> world;
+    Engine* engine = nullptr;
+    int hookId = 0;
+};
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 // Box2D gives polygons a skin of this radius; boxes are shrunk by it so their edges sit on the node's.
@@ -273,15 +281,15 @@ void PhysicsWorld::Impl::Dispatch() {
 
 PhysicsWorld::PhysicsWorld(Engine& engine) : _engine(&engine), _impl(std::make_unique<Impl>()) {}
 
-PhysicsWorld::~PhysicsWorld() { std::erase(Worlds(), this); }
+PhysicsWorld::~PhysicsWorld() = default;
 
 PhysicsWorld& PhysicsWorld::Install(Engine& engine) {
-    for (PhysicsWorld* w : Worlds())
-        if (w->_engine == &engine) return *w;
-    std::shared_ptr<PhysicsWorld> world(new PhysicsWorld(engine));
-    Worlds().push_back(world.get());
-    // The hook holds the world, so the engine owns it.
-    engine.AddHook(FrameStep::Physics, [world] { world->Step(Time::deltaTime()); });
+    WorldSlot& slot = engine.Services().Get<WorldSlot>();
+    if (slot.world) return *slot.world;
+    slot.world.reset(new PhysicsWorld(engine));
+    slot.engine = &engine;
+    PhysicsWorld* world = slot.world.get();
+    slot.hookId = engine.AddHook(FrameStep::Physics, [world] { world->Step(Time::deltaTime()); });
     return *world;
 }
 

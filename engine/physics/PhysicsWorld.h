@@ -14,7 +14,7 @@ public:
     static constexpr float kUnitsPerMetre = 100.0f;
 
     // The world of this engine, created and hooked on FrameStep::Physics at the first call.
-    // The engine owns it and it goes with the engine.
+    // The engine's context owns it and it goes with the engine.
     static PhysicsWorld& Install(Engine& engine);
     ~PhysicsWorld();
     PhysicsWorld(const PhysicsWorld&) = delete;

@@ -1,7 +1,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 
 #include "engine/core/Log.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/input/PointerRouter.h"
+#include "engine/ui/PointerRouter.h"
 #include "engine/ui/Renderer.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 

@@ -16,12 +16,19 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 
 namespace engine {
 
-std::unique_ptr<KeyValueStore> KeyValueStore::_instance;
+namespace {
+// The shared store of the current context; replaced by Open.
+struct StoreSlot {
+    std::unique_ptr<KeyValueStore> store;
+};
+std::unique_ptr<KeyValueStore>& Shared() { return Context::Current().Get<StoreSlot>().store; }
+}  // namespace
 
 namespace {
 
@@ -209,19 +216,22 @@ KeyValueStore::~KeyValueStore() {
 
 void KeyValueStore::Open(const std::filesystem::path& dataDir) {
     // The old store saves itself before the new one reads, so reopening one folder keeps changes.
-    _instance.reset();
-    _instance = std::make_unique<KeyValueStore>(dataDir);
+    Shared().reset();
+    Shared() = std::make_unique<KeyValueStore>(dataDir);
 }
 
-void KeyValueStore::Close() { _instance.reset(); }
+void KeyValueStore::Close() {
+    if (Context::HasCurrent())
+        if (auto* slot = Context::Current().Find<StoreSlot>()) slot->store.reset();
+}
 
 KeyValueStore& KeyValueStore::Instance() {
-    assert(_instance && "KeyValueStore::Instance() before Open(). Call KeyValueStore::Open(DataFolder::Resolve(...)) at start-up.");
-    if (!_instance) {
+    assert(Shared() && "KeyValueStore::Instance() before Open(). Call KeyValueStore::Open(DataFolder::Resolve(...)) at start-up.");
+    if (!Shared()) {
         Log::Error("store", "used before KeyValueStore::Open(); opening the default data folder");
         Open(DataFolder::Resolve(std::nullopt));
     }
-    return *_instance;
+    return *Shared();
 }
 
 std::int32_t KeyValueStore::GetInt(const std::string& key, std::int32_t defaultValue) const {

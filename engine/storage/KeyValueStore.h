@@ -79,7 +79,6 @@ private:
     std::map<std::string, Value> _values;
     bool _dirty = false;
 
-    static std::unique_ptr<KeyValueStore> _instance;
 };
 
 }  // namespace engine

@@ -10,25 +10,33 @@
 
 namespace engine {
 namespace {
-std::vector<Tweens*>& Services() {
-    static std::vector<Tweens*> services;
-    return services;
-}
+// The tween service of one engine, held by the engine's context; its hook goes with it.
+struct TweensSlot {
+    TweensSlot() = default;
+    TweensSlot(const TweensSlot&) = delete;
+    TweensSlot& operator=(const TweensSlot&) = delete;
+    ~TweensSlot() {
+        if (engine) engine->RemoveHook(hookId);
+    }
+    std::unique_ptr<Tweens> tweens;
+    Engine* engine = nullptr;
+    int hookId = 0;
+};
 }  // namespace
 
 Tweens& Tweens::Install(Engine& engine) {
-    for (Tweens* t : Services())
-        if (t->_engine == &engine) return *t;
-    std::shared_ptr<Tweens> service(new Tweens(engine));
-    Services().push_back(service.get());
-    // The hook holds the service, so the engine owns it.
-    engine.AddHook(FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
+    TweensSlot& slot = engine.Services().Get<TweensSlot>();
+    if (slot.tweens) return *slot.tweens;
+    slot.tweens.reset(new Tweens(engine));
+    slot.engine = &engine;
+    Tweens* service = slot.tweens.get();
+    slot.hookId = engine.AddHook(FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
     return *service;
 }
 
 Tweens& Tweens::Current() { return Install(Engine::Current()); }
 
-Tweens::~Tweens() { std::erase(Services(), this); }
+Tweens::~Tweens() = default;
 
 std::shared_ptr<detail::TweenCore> Tweens::Add(std::shared_ptr<detail::TweenCore> core) {
     // Made in this frame, played from the next one.

@@ -20,7 +20,7 @@ struct TweenCore;
 class Tweens {
 public:
     // The service of this engine, created and hooked on FrameStep::Tweens at the first call.
-    // The engine owns it and it goes with the engine.
+    // The engine's context owns it and it goes with the engine.
     static Tweens& Install(Engine& engine);
     // The service of the current engine (installed on first use).
     static Tweens& Current();

@@ -1,6 +1,6 @@
 #include "engine/ui/Button.h"
 
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 
 namespace engine {
 

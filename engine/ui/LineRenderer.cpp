@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/core/Log.h"
 
 namespace engine {

@@ -3,7 +3,7 @@
 #include "engine/ui/DrawOrder.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Mask.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 #include "engine/ui/TextLayout.h"
 

@@ -1,5 +1,6 @@
 #include "engine/ui/UiComponents.h"
 
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/GridLayout.h"
@@ -10,14 +11,15 @@
 
 namespace engine {
 
-void ForEachUiComponentType(const std::function<void(const char*, std::function<std::shared_ptr<Component>()>)>& fn) {
-    fn("Canvas", ComponentFactory<Canvas>());
-    fn("Image", ComponentFactory<Image>());
-    fn("Text", ComponentFactory<Text>());
-    fn("Button", ComponentFactory<Button>());
-    fn("LineRenderer", ComponentFactory<LineRenderer>());
-    fn("GridLayout", ComponentFactory<GridLayout>());
-    fn("Mask", ComponentFactory<Mask>());
+void RegisterUiComponents(ComponentRegistry& registry) {
+    if (registry.Has("Canvas")) return;
+    registry.Register<Canvas>("Canvas");
+    registry.Register<Image>("Image");
+    registry.Register<Text>("Text");
+    registry.Register<Button>("Button");
+    registry.Register<LineRenderer>("LineRenderer");
+    registry.Register<GridLayout>("GridLayout");
+    registry.Register<Mask>("Mask");
 }
 
 }  // namespace engine

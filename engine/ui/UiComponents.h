@@ -1,12 +1,10 @@
 #pragma once
-#include <functional>
-#include <memory>
-
-#include "engine/core/Component.h"
 
 namespace engine {
 
-// Lists the UI component types by the names templates use, each with a maker of a new one.
-void ForEachUiComponentType(const std::function<void(const char* typeName, std::function<std::shared_ptr<Component>()> make)>& fn);
+class ComponentRegistry;
+
+// Adds the UI component types under the names templates use; types already there are kept.
+void RegisterUiComponents(ComponentRegistry& registry);
 
 }  // namespace engine

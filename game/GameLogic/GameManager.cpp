@@ -4,13 +4,18 @@
 
 #include "EventDefine/SceneEventDefine.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
-std::unique_ptr<GameManager>& GameManager::Slot() {
-    static std::unique_ptr<GameManager> instance;
-    return instance;
-}
+namespace {
+// The controller of the running game, held by the engine's context.
+struct ControllerSlot {
+    std::unique_ptr<GameManager> controller;
+};
+}  // namespace
+
+std::unique_ptr<GameManager>& GameManager::Slot() { return engine::Context::Current().Get<ControllerSlot>().controller; }
 
 GameManager* GameManager::Instance() {
     auto& slot = Slot();
@@ -22,8 +27,6 @@ GameManager* GameManager::Instance() {
     }
     return slot.get();
 }
-
-void GameManager::DestroyInstanceForTests() { Slot().reset(); }
 
 GameManager::GameManager() {
     _group.AddListener<SceneEventDefine::ChangeToHomeScene>(this, &GameManager::OnHandleEventMessage);

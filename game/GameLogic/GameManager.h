@@ -7,7 +7,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 
-// The game controller: a process-wide object, not a component. It switches to the home scene on
+// The game controller: one per running game (held by the engine's context), not a component. It switches to the home scene on
 // request, turns screen-pixel distances into reference-canvas units, runs timed sequences for code
 // that is not a component, and holds the rewarded-ad state.
 class GameManager {
@@ -24,9 +24,6 @@ public:
     void StartTimedSequence(engine::Routine enumerator);
 
     void OnHandleEventMessage(const engine::IEventMessage* message);
-
-    // Drops the controller so a test can make a fresh one for another screen size.
-    static void DestroyInstanceForTests();
 
     float _xScale = 1.0f;
     float _yScale = 1.0f;

@@ -6,7 +6,7 @@
 #include "EventDefine/HomeEventDefine.h"
 #include "GameLogic/GameManager.h"
 #include "engine/ads/AdService.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/core/Log.h"
 
 void SceneHome::Configure(const nlohmann::json& settings, engine::TemplateContext& context) {

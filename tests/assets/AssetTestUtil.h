@@ -11,12 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/AssetManager.h"
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Sha256.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/platform/EngineComponents.h"
 
 namespace assettest {
 
@@ -144,11 +145,11 @@ class AssetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         Events().clear();
+        engine::RegisterEngineComponents();
         RegisterTestComponents();
         engine::AssetManager::Initialize();
     }
     void TearDown() override {
-        engine::AssetManager::Destroy();
         Events().clear();
     }
     // Steps frames until the operation is done; the number of frames it took (cap on failure).

@@ -144,7 +144,6 @@ TEST_F(Operations, RoutinesResumeTheFrameAfterTheOperationIsDone) {
 }
 
 TEST(OperationSystemEngines, EachNewEngineIsHookedAnew) {
-    OperationSystem::Shutdown();
     auto first = std::make_shared<Counting>("1", -1);
     auto second = std::make_shared<Counting>("2", -1);
     {
@@ -153,7 +152,6 @@ TEST(OperationSystemEngines, EachNewEngineIsHookedAnew) {
         e.Step(1.0f / 60.0f);
         EXPECT_EQ(first->updates, 1);
     }
-    OperationSystem::Shutdown();
     {
         engine::Engine e;
         OperationSystem::StartOperation(second);
@@ -162,7 +160,6 @@ TEST(OperationSystemEngines, EachNewEngineIsHookedAnew) {
         EXPECT_EQ(second->updates, 2);
         EXPECT_EQ(first->updates, 1);  // forgotten with its engine
     }
-    OperationSystem::Shutdown();
 }
 
 // The shape of the update flow: steps entered, updated and left, ending in a step that does nothing.
@@ -243,15 +240,12 @@ TEST_F(Registry, FindsTypesByNameAndRefusesDoubles) {
     EXPECT_NE(std::find(names.begin(), names.end(), "Linker"), names.end());
 }
 
-TEST_F(Registry, EngineComponentsAreRegisteredOnceByInitialize) {
+TEST_F(Registry, EngineComponentsAreRegisteredOnce) {
     auto& r = engine::ComponentRegistry::Instance();
+    engine::RegisterEngineComponents();
     const std::vector<std::string> expected = {
-#if __has_include("engine/ui/UiComponents.h")
         "Canvas", "Image", "Text", "Button", "LineRenderer", "GridLayout", "Mask",
-#endif
-#if __has_include("engine/physics/PhysicsAudioComponents.h")
         "BoxCollider2D", "CircleCollider2D", "Rigidbody2D", "AudioSource",
-#endif
     };
     for (const auto& name : expected) EXPECT_TRUE(r.Has(name)) << name;
     const size_t before = r.Names().size();

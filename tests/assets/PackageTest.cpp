@@ -4,8 +4,8 @@
 
 #include "AssetTestUtil.h"
 
-#if __has_include("engine/assets/FileResolver.h")
-#include "engine/assets/FileResolver.h"
+#if __has_include("engine/core/FileResolver.h")
+#include "engine/core/FileResolver.h"
 #define BP_TEST_FILE_RESOLVER 1
 #endif
 
@@ -298,6 +298,7 @@ TEST_F(PackageTest, SearchRootsPutTheBuiltinFirstThenTheDefaultPackage) {
 }
 
 TEST(AssetRoots, DefaultsFindTheSourceTreeContent) {
+    engine::Context context;
     // Tests run from the build folder inside the source tree, with no Builtin beside them.
     const fs::path source = BP_SOURCE_DIR;
     EXPECT_EQ(fs::weakly_canonical(AssetManager::ContentRoot()), fs::weakly_canonical(source / "content"));

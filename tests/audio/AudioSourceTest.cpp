@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -57,13 +57,13 @@ protected:
         std::filesystem::create_directories(Root() / "Sounds");
         WriteWav(Root() / "Sounds/click.wav", 5512);  // 0.25 s
         WriteWav(Root() / "Sounds/bgm.wav", 44100);   // 2 s
-        engine::FileResolver::SetSearchRoots({Root()});
     }
     static void TearDownTestSuite() {
         std::error_code ec;
         std::filesystem::remove_all(Root(), ec);
-        engine::FileResolver::SetSearchRoots({});
     }
+    // Each test's engine has its own resolver and audio system.
+    void SetUp() override { engine::FileResolver::SetSearchRoots({Root()}); }
     static std::filesystem::path& Root() {
         static std::filesystem::path root;
         return root;
@@ -90,14 +90,15 @@ protected:
 
 TEST_F(Sources, WithoutADeviceEverythingWorksAndOneLineSaysWhy) {
     const size_t errorsBefore = Errors();
+    const size_t linesBefore = Logged().size();
     auto* bgm = Source("Bgm", "Sounds/bgm.wav", true);
     bgm->Play();
     Frames(3);
     bgm->Stop();
     EXPECT_FALSE(engine::Audio::Instance().HasDevice()) << "the dummy driver is no device";
     size_t audioLines = 0;
-    for (auto& l : Logged())
-        if (l.text.starts_with("audio:")) ++audioLines;
+    for (size_t i = linesBefore; i < Logged().size(); ++i)
+        if (Logged()[i].text.starts_with("audio:")) ++audioLines;
     EXPECT_EQ(audioLines, 1u);
     EXPECT_EQ(Errors(), errorsBefore);
 }
@@ -144,6 +145,7 @@ TEST_F(Sources, LoopFlagDecidesWhetherTheClipEnds) {
     const Case cases[] = {{false, 119, true}, {false, 121, false}, {true, 121, true}, {true, 600, true}};
     for (const Case& c : cases) {
         engine::Engine world;
+        engine::FileResolver::SetSearchRoots({Root()});
         auto* s = world.CreateSceneNode("Bgm")->AddComponent<engine::AudioSource>();
         s->SetClip("Sounds/bgm.wav");
         s->SetLoop(c.loop);

@@ -21,16 +21,17 @@
 #include <vector>
 
 #include "GameRegistry.h"
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/FileResolver.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FileResolver.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/EngineComponents.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextureCache.h"
 
@@ -95,7 +96,7 @@ fs::path PackageOf(const std::string& rel) { return kContent / fs::path(rel).beg
 // running: only the engine's components are configured for real.
 class StubComponent : public engine::Component {};
 
-// A headless engine with a canvas; the game's component types are stubs while it lives.
+// A headless engine with a canvas; in its context the game's component types are stubs.
 class ContentWorld {
 public:
     ContentWorld() {
@@ -116,14 +117,6 @@ public:
         _canvas = _engine.CreateSceneNode("Canvas");
         _canvas->SetSize({1440.0f, 3168.0f});
         _canvas->AddComponent<engine::Canvas>();
-    }
-    ~ContentWorld() {
-        // The real classes again, for the other tests: every game type goes, then all come back.
-        auto& registry = engine::ComponentRegistry::Instance();
-        for (const auto& type : registry.Names())
-            if (!kEngineTypes.count(type)) registry.Unregister(type);
-        engine::RegisterEngineComponents();
-        RegisterGameComponents();
     }
 
     // An instance of content/<rel> under the canvas; null (with a failure) when refused.
@@ -171,6 +164,7 @@ float Distance(engine::Vec2 a, engine::Vec2 b) { return std::hypot(a.x - b.x, a.
 // ---- templates as a whole
 
 TEST(ContentTemplates, EveryTemplateParsesWithTheGameComponentRegistry) {
+    engine::Context context;
     RegisterGameComponents();
     for (const auto& rel : kTemplates) {
         std::string error;

@@ -23,11 +23,9 @@ struct Journal {
     void Clear() { lines.clear(); }
 };
 
-// A world with an empty bus, stepped by the fixed headless frame time.
+// A world of its own (an empty bus and fresh services), stepped by the fixed headless frame time.
 class EngineTest : public ::testing::Test {
 protected:
-    EngineTest() { engine::EventBus::ResetForTests(); }
-    ~EngineTest() override { engine::EventBus::ResetForTests(); }
 
     void Frames(int n) {
         for (int i = 0; i < n; ++i) _engine.Step(kFrame);

@@ -20,6 +20,8 @@ struct GameSetup {
     int storedPass = -1;  // written to the store before start when >= 0
     std::string packagesDir = BP_BINARY_DIR;
     std::string contentDir;  // editor simulation from this folder when set
+    // Runs in the game's context right after it started (test-only types, early listeners).
+    std::function<void()> afterStart;
 };
 
 class GameHarness {
@@ -51,6 +53,7 @@ public:
         std::string error;
         _started = _app->Start(error);
         EXPECT_TRUE(_started) << error;
+        if (_started && setup.afterStart) setup.afterStart();
     }
 
     ~GameHarness() {

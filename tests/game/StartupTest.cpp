@@ -9,7 +9,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/bus/EventBus.h"
 #include "engine/core/Time.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Context.h"
+#include "engine/core/Screen.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ struct ScaleCase {
 TEST(GameManagerTest, ScaleFactorsAreComputedOnceFromTheScreen) {
     const ScaleCase cases[] = {{1440, 3168, 1.0f, 1.0f}, {1080, 2400, 1.3333334f, 1.32f}, {720, 1600, 2.0f, 1.98f}};
     for (const auto& c : cases) {
-        GameManager::DestroyInstanceForTests();
+        engine::Context context;  // a fresh controller for each screen
         engine::Screen::SetSize(c.width, c.height);
         GameManager* gm = GameManager::Instance();
         EXPECT_EQ(gm->_xScale, c.x) << c.width;
@@ -34,12 +35,12 @@ TEST(GameManagerTest, ScaleFactorsAreComputedOnceFromTheScreen) {
         EXPECT_EQ(gm->CoordinateTransformationY(3.0f), c.y * 3.0f);
     }
     // Asking again gives the same controller, with the factors first computed.
+    engine::Context context;
+    engine::Screen::SetSize(720, 1600);
     GameManager* first = GameManager::Instance();
     engine::Screen::SetSize(1440, 3168);
     EXPECT_EQ(GameManager::Instance(), first);
     EXPECT_EQ(GameManager::Instance()->_xScale, 2.0f);
-    GameManager::DestroyInstanceForTests();
-    engine::Screen::SetSize(720, 1584);
 }
 
 engine::AudioSource* Source(GameHarness& game, const char* path) {
@@ -52,11 +53,14 @@ TEST(StartupTest, HomeSceneLoadStartsBeforeTheSoundPlayerAndMusicStartsWhileItLo
     bool soundPlayerAtHomeRequest = true;
     engine::EventGroup watcher;
     GameHarness* current = nullptr;
-    watcher.AddListener<SceneEventDefine::ChangeToHomeScene>([&](const engine::IEventMessage*) {
-        engine::Node* boot = current->Find("Boot");
-        soundPlayerAtHomeRequest = boot && boot->GetComponent<GameSound>() != nullptr;
-    });
-    GameHarness game;
+    GameSetup setup;
+    setup.afterStart = [&] {
+        watcher.AddListener<SceneEventDefine::ChangeToHomeScene>([&](const engine::IEventMessage*) {
+            engine::Node* boot = current->Find("Boot");
+            soundPlayerAtHomeRequest = boot && boot->GetComponent<GameSound>() != nullptr;
+        });
+    };
+    GameHarness game(setup);
     current = &game;
     ASSERT_TRUE(game.Started());
     bool musicBeforeHome = false;
@@ -75,7 +79,6 @@ TEST(StartupTest, HomeSceneLoadStartsBeforeTheSoundPlayerAndMusicStartsWhileItLo
     // The update window went with the start-up scene; the Boot node survived the load.
     EXPECT_EQ(game.Find("PatchWindow"), nullptr);
     EXPECT_NE(game.Find("Boot"), nullptr);
-    watcher.RemoveAllListener();
 }
 
 TEST(StartupTest, BattleSceneRequestChangesNothingAndClicksRestartWithoutStoppingMusic) {

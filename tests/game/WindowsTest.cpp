@@ -2,8 +2,8 @@
 #include "EventDefine/HomeEventDefine.h"
 #include "GameHarness.h"
 #include "WindowLogic/Pass/UIPassBase.h"
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/ui/Button.h"
 
@@ -35,12 +35,9 @@ nlohmann::json TestLevel(const std::string& name, int pass) {
                                      std::to_string(pass) + "}]"));
 }
 
-class WindowsTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        if (!engine::ComponentRegistry::Instance().Has("TestPass")) engine::ComponentRegistry::Instance().Register<TestPass>("TestPass");
-    }
-};
+class WindowsTest : public ::testing::Test {};
+
+void RegisterTestPass() { engine::ComponentRegistry::Instance().Register<TestPass>("TestPass"); }
 
 engine::AudioSource* Source(GameHarness& game, const char* path) {
     engine::Node* n = game.Find(path);
@@ -53,6 +50,7 @@ TEST_F(WindowsTest, SelectWindowOffersOneLevelPastTheHighestCleared) {
     };
     for (const Case c : {Case{0, 1}, Case{5, 6}, Case{19, 20}, Case{20, 20}}) {
         GameSetup setup;
+        setup.afterStart = RegisterTestPass;
         setup.storedPass = c.stored;
         GameHarness game(setup);
         const std::string last = std::to_string(c.buttons - 1);
@@ -72,6 +70,7 @@ TEST_F(WindowsTest, SelectWindowOffersOneLevelPastTheHighestCleared) {
 
 TEST_F(WindowsTest, SelectWindowIsRebuiltWithoutDoublesAfterMoreClearances) {
     GameSetup setup;
+    setup.afterStart = RegisterTestPass;
     setup.storedPass = 1;
     GameHarness game(setup);
     EXPECT_PLAYS(game, "until UIHome shown\n"
@@ -96,6 +95,7 @@ TEST_F(WindowsTest, SelectWindowIsRebuiltWithoutDoublesAfterMoreClearances) {
 
 TEST_F(WindowsTest, ChoosingSevenShowsItsTitleAndHint) {
     GameSetup setup;
+    setup.afterStart = RegisterTestPass;
     setup.storedPass = 11;
     GameHarness game(setup);
     EXPECT_PLAYS(game, "until UIHome shown\n"
@@ -129,6 +129,7 @@ TEST_F(WindowsTest, ChoosingSevenShowsItsTitleAndHint) {
 
 TEST_F(WindowsTest, KeyKResetsOnlyWhileTheHomeWindowIsShownAndOncePerPress) {
     GameSetup setup;
+    setup.afterStart = RegisterTestPass;
     setup.storedPass = 5;
     GameHarness game(setup);
     EXPECT_PLAYS(game, "until UIHome shown\n"
@@ -154,7 +155,9 @@ TEST_F(WindowsTest, KeyKResetsOnlyWhileTheHomeWindowIsShownAndOncePerPress) {
 }
 
 TEST_F(WindowsTest, BackFromALevelKeepsAnOpenPanelForNextTime) {
-    GameHarness game;
+    GameSetup setup;
+    setup.afterStart = RegisterTestPass;
+    GameHarness game(setup);
     EXPECT_PLAYS(game, "until UIHome shown\n"
                        "tap UIHome/Events/Buttons/StartGameButton\n"
                        "tap PassUI/Events/Buttons/PromptButton\n"
@@ -173,7 +176,9 @@ TEST_F(WindowsTest, BackFromALevelKeepsAnOpenPanelForNextTime) {
 }
 
 TEST_F(WindowsTest, ExitClickedTwiceReportsAndPlaysTheWinSoundTwiceAndSavesOnce) {
-    GameHarness game;
+    GameSetup setup;
+    setup.afterStart = RegisterTestPass;
+    GameHarness game(setup);
     EXPECT_PLAYS(game, "until UIHome shown\n"
                        "tap UIHome/Events/Buttons/StartGameButton\n"
                        "tap Pass1/Events/Buttons/ExitButton\n"
@@ -195,6 +200,7 @@ TEST_F(WindowsTest, LevelTwentyOpensTheWinPanelAndItsButtonGoesHome) {
     content.Write("UI/Pass19.json", TestLevel("Pass19", 19));
     content.Write("UI/Pass20.json", TestLevel("Pass20", 20));
     GameSetup setup;
+    setup.afterStart = RegisterTestPass;
     setup.storedPass = 19;
     setup.contentDir = content.Dir();
     GameHarness game(setup);
@@ -232,6 +238,7 @@ TEST_F(WindowsTest, LevelWindowMadeDuringTheFirstStartDoesNotReceiveIt) {
     (*title)["components"][0]["text"] = "初始";
     content.Write("UI/PassUI.json", passUi);
     GameSetup setup;
+    setup.afterStart = RegisterTestPass;
     setup.contentDir = content.Dir();
     GameHarness game(setup);
     EXPECT_PLAYS(game, "until UIHome shown\n"

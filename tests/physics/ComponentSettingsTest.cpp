@@ -7,12 +7,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/CircleCollider2D.h"
-#include "engine/physics/PhysicsAudioComponents.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace {
@@ -71,17 +70,6 @@ TEST(ComponentSettings, AudioSourceReadsClipLoopVolumeAndPlayOnAwake) {
     EXPECT_FALSE(defaults.PlayOnAwake());
     EXPECT_FLOAT_EQ(defaults.Volume(), 1.0f);
     EXPECT_TRUE(ctx.failures.empty());
-}
-
-TEST(ComponentSettings, ListsEachTypeWithAFactoryOfThatType) {
-    std::map<std::string, std::shared_ptr<engine::Component>> made;
-    engine::ForEachPhysicsAudioComponentType(
-        [&](const char* name, std::function<std::shared_ptr<engine::Component>()> make) { made[name] = make(); });
-    ASSERT_EQ(made.size(), 4u);
-    EXPECT_NE(std::dynamic_pointer_cast<engine::BoxCollider2D>(made["BoxCollider2D"]), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<engine::CircleCollider2D>(made["CircleCollider2D"]), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<engine::Rigidbody2D>(made["Rigidbody2D"]), nullptr);
-    EXPECT_NE(std::dynamic_pointer_cast<engine::AudioSource>(made["AudioSource"]), nullptr);
 }
 
 }  // namespace

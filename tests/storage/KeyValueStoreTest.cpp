@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "StorageTestUtil.h"
+#include "engine/core/Context.h"
 #include "engine/storage/KeyValueStore.h"
 
 using engine::KeyValueStore;
@@ -149,6 +150,7 @@ TEST(KeyValueStore, UnsavedChangesAreSavedWhenTheStoreCloses) {
 TEST(KeyValueStore, OpenReplacesTheSharedStore) {
     TempDir a;
     TempDir b;
+    engine::Context context;
     KeyValueStore::Open(a.Path());
     KeyValueStore::Instance().SetInt("pass", 3);  // not saved by hand: replacing must keep it
     KeyValueStore::Open(b.Path());

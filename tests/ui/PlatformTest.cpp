@@ -12,7 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/SdlWindowPlatform.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace {
 

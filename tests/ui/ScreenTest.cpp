@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 #include "engine/core/Engine.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 #include "UiTestSupport.h"
 
 namespace {
@@ -17,6 +17,7 @@ struct MappingCase {
 };
 
 TEST(ScreenTest, MapsCanvasToWindowPixels) {
+    engine::Context context;
     const MappingCase cases[] = {
         // Exact reference aspect: half scale.
         {720, 1584, {0, 0}, {360, 792}},
@@ -45,17 +46,16 @@ TEST(ScreenTest, MapsCanvasToWindowPixels) {
         EXPECT_NEAR(fromPointer.x, c.world.x, 1e-3f);
         EXPECT_NEAR(fromPointer.y, c.world.y, 1e-3f);
     }
-    Screen::SetSize(720, 1584);
 }
 
 TEST(ScreenTest, ScaleIsTheSmallerFit) {
+    engine::Context context;
     Screen::SetSize(1080, 2376);
     EXPECT_FLOAT_EQ(Screen::Scale(), 0.75f);
     Screen::SetSize(2000, 2376);
     EXPECT_FLOAT_EQ(Screen::Scale(), 0.75f);
     Screen::SetSize(0, 0);  // a minimised window must not divide by zero
     EXPECT_GT(Screen::Scale(), 0.0f);
-    Screen::SetSize(720, 1584);
 }
 
 TEST(ScreenTest, ScreenRectIsTheNodesBoundsInWindowPixels) {
@@ -81,6 +81,7 @@ TEST(ScreenTest, ScreenRectIsTheNodesBoundsInWindowPixels) {
 }
 
 TEST(FileResolverTest, FirstRootWithTheFileWinsAndEscapesAreRefused) {
+    engine::Context context;
     const auto data = uitest::DataDir();
     engine::FileResolver::SetSearchRoots({data / "missing-root", data.parent_path(), data});
     EXPECT_EQ(engine::FileResolver::Resolve("star.svg"), data / "star.svg");

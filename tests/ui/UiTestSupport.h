@@ -8,14 +8,14 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/Canvas.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace uitest {
 

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "UiTestSupport.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayout.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
+#include "engine/core/ComponentRegistry.h"
 #include "engine/ui/UiComponents.h"
 
 namespace {
@@ -92,28 +93,16 @@ TEST_F(WidgetTest, BadSettingsAreReported) {
         {"GridLayout", R"({"cell": [1, 2, 3]})"},
         {"GridLayout", R"({"start": "bottom"})"},
     };
-    std::map<std::string, std::function<std::shared_ptr<engine::Component>()>> makers;
-    engine::ForEachUiComponentType([&](const char* name, auto make) { makers[name] = make; });
+    engine::ComponentRegistry registry;
+    engine::RegisterUiComponents(registry);
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.type << " " << c.settings);
-        auto component = makers.at(c.type)();
+        auto component = registry.Create(c.type);
+        ASSERT_NE(component, nullptr);
         FakeContext ctx(_canvas);
         component->Configure(json::parse(c.settings), ctx);
         EXPECT_EQ(ctx.failures.size(), 1u);
     }
-}
-
-TEST_F(WidgetTest, ListsEveryUiComponentType) {
-    std::map<std::string, std::shared_ptr<engine::Component>> made;
-    engine::ForEachUiComponentType([&](const char* name, auto make) { made[name] = make(); });
-    ASSERT_EQ(made.size(), 7u);
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::Canvas>(made.at("Canvas")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::Image>(made.at("Image")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::Text>(made.at("Text")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::Button>(made.at("Button")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::LineRenderer>(made.at("LineRenderer")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::GridLayout>(made.at("GridLayout")));
-    EXPECT_TRUE(std::dynamic_pointer_cast<engine::Mask>(made.at("Mask")));
 }
 
 TEST_F(WidgetTest, CanvasTakesTheReferenceSizeAndReadsItsSorting) {

@@ -10,6 +10,7 @@
 
 #include "Packer.h"
 #include "GameRegistry.h"
+#include "engine/core/Context.h"
 #include "TemplateCheck.h"
 #include "engine/assets/Template.h"
 
@@ -147,6 +148,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    engine::Context context;  // the registry the template checks use
     try {
         return Run(argc, argv);
     } catch (const std::exception& ex) {

@@ -11,10 +11,11 @@
 
 #include "PreviewOptions.h"
 #include "engine/assets/AssetManager.h"
-#include "engine/assets/ComponentRegistry.h"
-#include "engine/assets/FileResolver.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/FileResolver.h"
 #include "engine/assets/Template.h"
 #include "engine/core/Engine.h"
+#include "engine/platform/EngineComponents.h"
 #include "engine/core/Log.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/Canvas.h"
@@ -101,6 +102,7 @@ int main(int argc, char** argv) {
     platform.Attach(engine);
     engine::AssetManager::SetBuiltinRoot(fs::path(BP_SOURCE_DIR) / "content" / "Builtin");
     engine::AssetManager::Initialize();
+    engine::RegisterEngineComponents();
     engine::FileResolver::SetSearchRoots(SearchRoots(options.root));
 
     std::vector<std::string> files = options.under;

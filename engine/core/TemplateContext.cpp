@@ -1,4 +1,4 @@
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Context.h"
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -18,8 +19,8 @@ public:
     static constexpr float kReferenceWidth = 1440.0f;
     static constexpr float kReferenceHeight = 3168.0f;
 
-    static int Width() { return _width; }
-    static int Height() { return _height; }
+    static int Width() { return State().width; }
+    static int Height() { return State().height; }
     // Set by the platform backend whenever the drawable size changes.
     static void SetSize(int width, int height);
 
@@ -33,8 +34,8 @@ public:
     // Pointer convention of the game: window pixels with the bottom-left origin, y up.
     static Vec2 PointerToWorld(Vec2 pointer);
     static Vec2 WorldToPointer(Vec2 world);
-    static Vec2 PointerToScreen(Vec2 pointer) { return {pointer.x, static_cast<float>(_height) - pointer.y}; }
-    static Vec2 ScreenToPointer(Vec2 screenTopLeft) { return {screenTopLeft.x, static_cast<float>(_height) - screenTopLeft.y}; }
+    static Vec2 PointerToScreen(Vec2 pointer) { return {pointer.x, static_cast<float>(Height()) - pointer.y}; }
+    static Vec2 ScreenToPointer(Vec2 screenTopLeft) { return {screenTopLeft.x, static_cast<float>(Height()) - screenTopLeft.y}; }
 
     // Axis-aligned bounds of the node's rectangle in window pixels (top-left origin).
     static PixelRect ScreenRect(const Node* node);
@@ -42,8 +43,11 @@ public:
     static void WorldBounds(const Node* node, Vec2& min, Vec2& max);
 
 private:
-    static inline int _width = 720;
-    static inline int _height = 1584;
+    struct Size {
+        int width = 720;
+        int height = 1584;
+    };
+    static Size& State() { return Context::Current().Get<Size>(); }
 };
 
 }  // namespace engine

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Component/Data/GameData.h"
-#include "CoreTestSupport.h"
+#include "../core/CoreTestSupport.h"
 #include "EventDefine/HomeEventDefine.h"
 
 namespace {

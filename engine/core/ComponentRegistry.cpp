@@ -1,13 +1,11 @@
-#include "engine/assets/ComponentRegistry.h"
+#include "engine/core/ComponentRegistry.h"
 
+#include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-ComponentRegistry& ComponentRegistry::Instance() {
-    static ComponentRegistry registry;
-    return registry;
-}
+ComponentRegistry& ComponentRegistry::Instance() { return Context::Current().Get<ComponentRegistry>(); }
 
 bool ComponentRegistry::Register(const std::string& name, Factory factory) {
     if (name.empty() || !factory) {

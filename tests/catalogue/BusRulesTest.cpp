@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Component/Data/GameData.h"
-#include "CoreTestSupport.h"
+#include "../core/CoreTestSupport.h"
 #include "EventDefine/HomeEventDefine.h"
 #include "EventDefine/SceneEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
@@ -124,11 +124,10 @@ const std::vector<BusCase>& Cases() {
          [](Journal& j) {
              Probe controller(j, "controller");
              controller.Listen<SceneEventDefine::ChangeToHomeScene>();
-             j.Add(engine::EventBus::IsInitialized() ? "initialized" : "not-initialized");
              engine::EventBus::Initialize();
              SceneEventDefine::ChangeToHomeScene::SendEventMessage();
          },
-         {"not-initialized", "controller"}},
+         {"controller"}},
         {"RemoveAllClearsOnlyThatGroupForEveryClass",
          [](Journal& j) {
              Probe a(j, "A"), b(j, "B");
@@ -163,8 +162,7 @@ const std::vector<BusCase>& Cases() {
 
 class BusRules : public ::testing::TestWithParam<BusCase> {
 protected:
-    BusRules() { engine::EventBus::ResetForTests(); }
-    ~BusRules() override { engine::EventBus::ResetForTests(); }
+    engine::Context _context;  // a bus of its own
 };
 
 TEST_P(BusRules, Holds) {

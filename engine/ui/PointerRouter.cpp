@@ -1,4 +1,4 @@
-#include "engine/input/PointerRouter.h"
+#include "engine/ui/PointerRouter.h"
 
 #include <algorithm>
 #include <memory>
@@ -8,7 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/input/PointerHandlers.h"
 #include "engine/ui/Raycaster.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 namespace {

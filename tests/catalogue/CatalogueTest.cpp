@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "Component/Data/GameData.h"
-#include "CoreTestSupport.h"
+#include "../core/CoreTestSupport.h"
 #include "EventDefine/HomeEventDefine.h"
 #include "EventDefine/PatchEventDefine.h"
 #include "EventDefine/SceneEventDefine.h"

@@ -1,4 +1,4 @@
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 #include <algorithm>
 
@@ -8,22 +8,22 @@ namespace engine {
 
 void Screen::SetSize(int width, int height) {
     // A zero-sized window (minimised) would make every mapping divide by zero.
-    _width = std::max(1, width);
-    _height = std::max(1, height);
+    State().width = std::max(1, width);
+    State().height = std::max(1, height);
 }
 
 float Screen::Scale() {
-    return std::min(static_cast<float>(_width) / kReferenceWidth, static_cast<float>(_height) / kReferenceHeight);
+    return std::min(static_cast<float>(Width()) / kReferenceWidth, static_cast<float>(Height()) / kReferenceHeight);
 }
 
 Vec2 Screen::WorldToScreen(Vec2 world) {
     const float s = Scale();
-    return {static_cast<float>(_width) * 0.5f + world.x * s, static_cast<float>(_height) * 0.5f - world.y * s};
+    return {static_cast<float>(Width()) * 0.5f + world.x * s, static_cast<float>(Height()) * 0.5f - world.y * s};
 }
 
 Vec2 Screen::ScreenToWorld(Vec2 screenTopLeft) {
     const float s = Scale();
-    return {(screenTopLeft.x - static_cast<float>(_width) * 0.5f) / s, (static_cast<float>(_height) * 0.5f - screenTopLeft.y) / s};
+    return {(screenTopLeft.x - static_cast<float>(Width()) * 0.5f) / s, (static_cast<float>(Height()) * 0.5f - screenTopLeft.y) / s};
 }
 
 Vec2 Screen::PointerToWorld(Vec2 pointer) { return ScreenToWorld(PointerToScreen(pointer)); }

@@ -1,24 +1,26 @@
-#include "engine/assets/FileResolver.h"
+#include "engine/core/FileResolver.h"
 
 #include <system_error>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 namespace {
-std::vector<std::filesystem::path>& Roots() {
-    static std::vector<std::filesystem::path> roots;
-    return roots;
-}
-uint64_t g_generation = 1;
+struct Roots {
+    std::vector<std::filesystem::path> roots;
+    uint64_t generation = 1;
+};
+Roots& State() { return Context::Current().Get<Roots>(); }
 }  // namespace
 
 void FileResolver::SetSearchRoots(std::vector<std::filesystem::path> roots) {
-    Roots() = std::move(roots);
-    ++g_generation;
+    State().roots = std::move(roots);
+    ++State().generation;
 }
 
-uint64_t FileResolver::Generation() { return g_generation; }
+uint64_t FileResolver::Generation() { return State().generation; }
 
-const std::vector<std::filesystem::path>& FileResolver::SearchRoots() { return Roots(); }
+const std::vector<std::filesystem::path>& FileResolver::SearchRoots() { return State().roots; }
 
 bool FileResolver::IsSafeLocation(const std::string& location) {
     if (location.empty() || location.front() == '/') return false;
@@ -37,7 +39,7 @@ bool FileResolver::IsSafeLocation(const std::string& location) {
 
 std::optional<std::filesystem::path> FileResolver::Resolve(const std::string& location) {
     if (!IsSafeLocation(location)) return std::nullopt;
-    for (const auto& root : Roots()) {
+    for (const auto& root : State().roots) {
         std::error_code ec;
         auto candidate = root / location;
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate;

@@ -15,6 +15,7 @@ class ComponentRegistry {
 public:
     using Factory = std::function<std::shared_ptr<Component>()>;
 
+    // The registry of the current context.
     static ComponentRegistry& Instance();
 
     // Adds a type. A name that is empty or already taken is refused (logged, false).
@@ -33,11 +34,7 @@ public:
     std::vector<std::string> Names() const;
 
 private:
-    ComponentRegistry() = default;
     std::map<std::string, Factory, std::less<>> _factories;
 };
-
-// Registers the engine's own component types (UI widgets, colliders, audio). Safe to call again.
-void RegisterEngineComponents();
 
 }  // namespace engine

@@ -7,7 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Component/Data/SaveManager.h"
-#include "StorageTestUtil.h"
+#include "../storage/StorageTestUtil.h"
+#include "engine/core/Context.h"
 #include "engine/storage/KeyValueStore.h"
 
 using engine::KeyValueStore;
@@ -19,7 +20,6 @@ namespace {
 class SaveManagerTest : public ::testing::Test {
 protected:
     void SetUp() override { KeyValueStore::Open(_dir.Path()); }
-    void TearDown() override { KeyValueStore::Close(); }
 
     std::filesystem::path File() const { return _dir.Path() / "store.json"; }
     // What a restarted game would read from disk.
@@ -30,6 +30,7 @@ protected:
     }
 
     TempDir _dir;
+    engine::Context _context;  // the shared store, saved as it goes
 };
 
 TEST_F(SaveManagerTest, FreshInstallationReadsZero) {
