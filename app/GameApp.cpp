@@ -46,9 +46,13 @@ nlohmann::json ColorJson(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
 
 GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
 
-// Members go in reverse order: the platform, then the engine (every node, then every service
-// in reverse order of creation), then the log file.
-GameApp::~GameApp() = default;
+GameApp::~GameApp() { Shutdown(); }
+
+void GameApp::Shutdown() {
+    _platform.reset();
+    _engine.reset();
+    _logFile.Close();
+}
 
 bool GameApp::Start(std::string& error) {
     // The engine first: every service below lives in its context.
@@ -56,7 +60,6 @@ bool GameApp::Start(std::string& error) {
     const fs::path data = engine::DataFolder::Resolve(_options.dataDir);
     engine::KeyValueStore::Open(data);
     _logFile.Open((data / "game.log").string());
-    _started = true;
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();
@@ -236,6 +239,7 @@ void GameApp::LogFile::Open(const std::string& path) {
     open = true;
 }
 
-GameApp::LogFile::~LogFile() {
+void GameApp::LogFile::Close() {
     if (open) engine::Log::SetFile("");
+    open = false;
 }

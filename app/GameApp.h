@@ -21,6 +21,9 @@ public:
 
     // Sets everything up and loads the start-up scene. False with `error` on failure.
     bool Start(std::string& error);
+    // Closes the window, then the engine (every node, then every service in reverse order of
+    // creation), then the log file. The destructor does the same when it was not called.
+    void Shutdown();
     // The window loop until the player closes it.
     int RunWindow();
     // Headless: runs frames until the home window shows (at most `seconds` of game time).
@@ -53,7 +56,8 @@ private:
     // Closes the log file when the app goes, after everything that may still log.
     struct LogFile {
         void Open(const std::string& path);
-        ~LogFile();
+        void Close();
+        ~LogFile() { Close(); }
         bool open = false;
     };
 
@@ -62,5 +66,4 @@ private:
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::Platform> _platform;
     float _pointerX = 0, _pointerY = 0;
-    bool _started = false;
 };

@@ -210,144 +210,174 @@ nlohmann::json ScenarioRunner::Describe(engine::Node* n) const {
     return j;
 }
 
-void ScenarioRunner::Execute(const std::vector<std::string>& a) {
-    const std::string& cmd = a[0];
-    auto need = [&](size_t min, size_t max) {
-        if (a.size() < min || a.size() > max) throw ScriptError{"wrong number of words for \"" + cmd + "\""};
+void ScenarioRunner::Need(const Args& a, size_t min, size_t max) const {
+    if (a.size() < min || a.size() > max) throw ScriptError{"wrong number of words for \"" + a[0] + "\""};
+}
+
+const std::string& ScenarioRunner::Plain(const Args& a, size_t i) const {
+    if (!a[i].empty() && a[i][0] == '"') throw ScriptError{"unexpected quoted word"};
+    return a[i];
+}
+
+void ScenarioRunner::Execute(const Args& a) {
+    struct Command {
+        const char* name;
+        void (ScenarioRunner::*run)(const Args&);
     };
-    auto plain = [&](size_t i) -> const std::string& {
-        if (a[i].size() > 0 && a[i][0] == '"') throw ScriptError{"unexpected quoted word"};
-        return a[i];
+    static const Command kCommands[] = {
+        {"frames", &ScenarioRunner::CmdFrames},   {"wait", &ScenarioRunner::CmdWait},
+        {"until", &ScenarioRunner::CmdUntil},     {"press", &ScenarioRunner::CmdPress},
+        {"tap", &ScenarioRunner::CmdTap},         {"move", &ScenarioRunner::CmdMove},
+        {"release", &ScenarioRunner::CmdRelease}, {"drag", &ScenarioRunner::CmdDrag},
+        {"key", &ScenarioRunner::CmdKey},         {"expect", &ScenarioRunner::CmdExpect},
+        {"print", &ScenarioRunner::CmdPrint},     {"screenshot", &ScenarioRunner::CmdScreenshot},
     };
-    if (cmd == "frames") {
-        need(2, 2);
-        const int n = Integer(plain(1));
-        if (n < 0) throw ScriptError{"frames needs a count of 0 or more"};
-        Frames(n);
-    } else if (cmd == "wait") {
-        need(2, 2);
-        const float s = Number(plain(1));
-        if (s < 0) throw ScriptError{"wait needs 0 or more seconds"};
-        const float until = _host.GameTime() + s;
-        while (_host.GameTime() + kFrame * 0.01f < until) _host.StepFrame();
-    } else if (cmd == "until") {
-        need(3, 4);
-        if (plain(2) != "shown") throw ScriptError{"until supports only \"shown\""};
-        const float limit = a.size() == 4 ? Number(plain(3)) : 10.0f;
-        const float deadline = _host.GameTime() + limit;
-        bool shown = IsShown(Resolve(plain(1), false));
-        while (!shown && _host.GameTime() < deadline) {
-            _host.StepFrame();
-            shown = IsShown(Resolve(plain(1), false));
-        }
-        Expect(shown, plain(1) + " shown within " + a.back() + " s", "it never was");
-    } else if (cmd == "press" || cmd == "tap") {
-        size_t at = 1;
-        float x, y;
-        Point(a, at, x, y, true);
-        if (at != a.size()) throw ScriptError{"too many words for \"" + cmd + "\""};
-        _pointerX = x;
-        _pointerY = y;
-        _host.PointerDown(x, y);
-        _pointerDown = true;
+    for (const Command& c : kCommands)
+        if (a[0] == c.name) return (this->*c.run)(a);
+    throw ScriptError{"unknown command \"" + a[0] + "\""};
+}
+
+void ScenarioRunner::CmdFrames(const Args& a) {
+    Need(a, 2, 2);
+    const int n = Integer(Plain(a, 1));
+    if (n < 0) throw ScriptError{"frames needs a count of 0 or more"};
+    Frames(n);
+}
+
+void ScenarioRunner::CmdWait(const Args& a) {
+    Need(a, 2, 2);
+    const float s = Number(Plain(a, 1));
+    if (s < 0) throw ScriptError{"wait needs 0 or more seconds"};
+    const float until = _host.GameTime() + s;
+    while (_host.GameTime() + kFrame * 0.01f < until) _host.StepFrame();
+}
+
+void ScenarioRunner::CmdUntil(const Args& a) {
+    Need(a, 3, 4);
+    if (Plain(a, 2) != "shown") throw ScriptError{"until supports only \"shown\""};
+    constexpr float kDefaultLimit = 10.0f;
+    const float limit = a.size() == 4 ? Number(Plain(a, 3)) : kDefaultLimit;
+    const float deadline = _host.GameTime() + limit;
+    bool shown = IsShown(Resolve(Plain(a, 1), false));
+    while (!shown && _host.GameTime() < deadline) {
         _host.StepFrame();
-        if (cmd == "tap") {
-            _host.PointerUp();
-            _pointerDown = false;
-            _host.StepFrame();
-        }
-    } else if (cmd == "move") {
-        size_t at = 1;
-        float x, y;
-        Point(a, at, x, y, false);
-        if (at != a.size()) throw ScriptError{"too many words for \"move\""};
-        _pointerX = x;
-        _pointerY = y;
-        _host.PointerMove(x, y);
-        _host.StepFrame();
-    } else if (cmd == "release") {
-        need(1, 1);
-        _host.PointerUp();
-        _pointerDown = false;
-        _host.StepFrame();
-    } else if (cmd == "drag") {
-        size_t at = 1;
-        float fx, fy, tx, ty;
-        Point(a, at, fx, fy, true);
-        Point(a, at, tx, ty, false);
-        float seconds = 0.3f;
-        if (at < a.size()) seconds = Number(plain(at++));
-        if (at != a.size()) throw ScriptError{"too many words for \"drag\""};
-        if (seconds < 0) throw ScriptError{"drag needs 0 or more seconds"};
-        const int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0f)));
-        _host.PointerDown(fx, fy);
-        _host.StepFrame();
-        for (int i = 1; i <= steps; ++i) {
-            const float t = static_cast<float>(i) / static_cast<float>(steps);
-            _host.PointerMove(fx + (tx - fx) * t, fy + (ty - fy) * t);
-            _host.StepFrame();
-        }
-        _host.PointerUp();
-        _pointerX = tx;
-        _pointerY = ty;
-        _pointerDown = false;
-        _host.StepFrame();
-    } else if (cmd == "key") {
-        need(2, 2);
-        if (!_host.KeyDown(plain(1))) throw ScriptError{"unknown key \"" + a[1] + "\""};
-        _host.StepFrame();
-    } else if (cmd == "expect") {
-        need(3, 4);
-        if (plain(1) == "store") {
-            need(4, 4);
-            const int want = Integer(plain(3));
-            const int got = _host.StoredInt(plain(2));
-            Expect(got == want, "store " + a[2] + " = " + std::to_string(want), std::to_string(got));
-            return;
-        }
-        const std::string& path = plain(1);
-        const std::string& what = plain(2);
-        if (what == "absent") {
-            need(3, 3);
-            const auto found = Matches(path);
-            Expect(found.empty(), path + " absent", std::to_string(found.size()) + " such node(s)");
-            return;
-        }
-        engine::Node* n = Resolve(path, true);
-        if (what == "shown" || what == "hidden") {
-            need(3, 3);
-            const bool shown = IsShown(n);
-            Expect(shown == (what == "shown"), path + " " + what, shown ? "shown" : "hidden");
-        } else if (what == "interactable" || what == "disabled") {
-            need(3, 3);
-            bool interactable = false;
-            if (!_host.HasButton(n, interactable)) throw ScriptError{"\"" + path + "\" has no button"};
-            Expect(interactable == (what == "interactable"), path + " " + what, interactable ? "interactable" : "disabled");
-        } else if (what == "text") {
-            need(4, 4);
-            if (a[3].empty() || a[3][0] != '"') throw ScriptError{"expect text needs a quoted text"};
-            const std::string want = a[3].substr(1);
-            std::string got;
-            if (!_host.HasText(n, got)) throw ScriptError{"\"" + path + "\" has no text"};
-            Expect(got == want, path + " text " + Quote(want), Quote(got));
-        } else if (what == "children") {
-            need(4, 4);
-            const int want = Integer(plain(3));
-            int live = 0;
-            for (size_t i = 0; i < n->ChildCount(); ++i)
-                if (!n->Child(i)->IsDestroying()) ++live;
-            Expect(live == want, path + " children " + std::to_string(want), std::to_string(live));
-        } else {
-            throw ScriptError{"unknown expectation \"" + what + "\""};
-        }
-    } else if (cmd == "print") {
-        need(2, 2);
-        _out << Describe(Resolve(plain(1), true)).dump() << std::endl;
-    } else if (cmd == "screenshot") {
-        need(2, 2);
-        std::string error;
-        if (!_host.Screenshot(a[1][0] == '"' ? a[1].substr(1) : a[1], error)) throw ScriptError{"screenshot failed: " + error};
-    } else {
-        throw ScriptError{"unknown command \"" + cmd + "\""};
+        shown = IsShown(Resolve(Plain(a, 1), false));
     }
+    std::ostringstream within;
+    within << limit;
+    Expect(shown, a[1] + " shown within " + within.str() + " s", "it never was");
+}
+
+void ScenarioRunner::CmdPress(const Args& a) {
+    size_t at = 1;
+    float x, y;
+    Point(a, at, x, y, true);
+    if (at != a.size()) throw ScriptError{"too many words for \"" + a[0] + "\""};
+    _host.PointerDown(x, y);
+    _host.StepFrame();
+}
+
+void ScenarioRunner::CmdTap(const Args& a) {
+    CmdPress(a);
+    _host.PointerUp();
+    _host.StepFrame();
+}
+
+void ScenarioRunner::CmdMove(const Args& a) {
+    size_t at = 1;
+    float x, y;
+    Point(a, at, x, y, false);
+    if (at != a.size()) throw ScriptError{"too many words for \"move\""};
+    _host.PointerMove(x, y);
+    _host.StepFrame();
+}
+
+void ScenarioRunner::CmdRelease(const Args& a) {
+    Need(a, 1, 1);
+    _host.PointerUp();
+    _host.StepFrame();
+}
+
+void ScenarioRunner::CmdDrag(const Args& a) {
+    size_t at = 1;
+    float fx, fy, tx, ty;
+    Point(a, at, fx, fy, true);
+    Point(a, at, tx, ty, false);
+    float seconds = 0.3f;
+    if (at < a.size()) seconds = Number(Plain(a, at++));
+    if (at != a.size()) throw ScriptError{"too many words for \"drag\""};
+    if (seconds < 0) throw ScriptError{"drag needs 0 or more seconds"};
+    const int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0f)));
+    _host.PointerDown(fx, fy);
+    _host.StepFrame();
+    for (int i = 1; i <= steps; ++i) {
+        const float t = static_cast<float>(i) / static_cast<float>(steps);
+        _host.PointerMove(fx + (tx - fx) * t, fy + (ty - fy) * t);
+        _host.StepFrame();
+    }
+    _host.PointerUp();
+    _host.StepFrame();
+}
+
+void ScenarioRunner::CmdKey(const Args& a) {
+    Need(a, 2, 2);
+    if (!_host.KeyDown(Plain(a, 1))) throw ScriptError{"unknown key \"" + a[1] + "\""};
+    _host.StepFrame();
+}
+
+void ScenarioRunner::CmdExpect(const Args& a) {
+    Need(a, 3, 4);
+    if (Plain(a, 1) == "store") {
+        Need(a, 4, 4);
+        const int want = Integer(Plain(a, 3));
+        const int got = _host.StoredInt(Plain(a, 2));
+        Expect(got == want, "store " + a[2] + " = " + std::to_string(want), std::to_string(got));
+        return;
+    }
+    const std::string& path = Plain(a, 1);
+    const std::string& what = Plain(a, 2);
+    if (what == "absent") {
+        Need(a, 3, 3);
+        const auto found = Matches(path);
+        Expect(found.empty(), path + " absent", std::to_string(found.size()) + " such node(s)");
+        return;
+    }
+    engine::Node* n = Resolve(path, true);
+    if (what == "shown" || what == "hidden") {
+        Need(a, 3, 3);
+        const bool shown = IsShown(n);
+        Expect(shown == (what == "shown"), path + " " + what, shown ? "shown" : "hidden");
+    } else if (what == "interactable" || what == "disabled") {
+        Need(a, 3, 3);
+        bool interactable = false;
+        if (!_host.HasButton(n, interactable)) throw ScriptError{"\"" + path + "\" has no button"};
+        Expect(interactable == (what == "interactable"), path + " " + what, interactable ? "interactable" : "disabled");
+    } else if (what == "text") {
+        Need(a, 4, 4);
+        if (a[3].empty() || a[3][0] != '"') throw ScriptError{"expect text needs a quoted text"};
+        const std::string want = a[3].substr(1);
+        std::string got;
+        if (!_host.HasText(n, got)) throw ScriptError{"\"" + path + "\" has no text"};
+        Expect(got == want, path + " text " + Quote(want), Quote(got));
+    } else if (what == "children") {
+        Need(a, 4, 4);
+        const int want = Integer(Plain(a, 3));
+        int live = 0;
+        for (size_t i = 0; i < n->ChildCount(); ++i)
+            if (!n->Child(i)->IsDestroying()) ++live;
+        Expect(live == want, path + " children " + std::to_string(want), std::to_string(live));
+    } else {
+        throw ScriptError{"unknown expectation \"" + what + "\""};
+    }
+}
+
+void ScenarioRunner::CmdPrint(const Args& a) {
+    Need(a, 2, 2);
+    _out << Describe(Resolve(Plain(a, 1), true)).dump() << std::endl;
+}
+
+void ScenarioRunner::CmdScreenshot(const Args& a) {
+    Need(a, 2, 2);
+    std::string error;
+    if (!_host.Screenshot(a[1][0] == '"' ? a[1].substr(1) : a[1], error)) throw ScriptError{"screenshot failed: " + error};
 }

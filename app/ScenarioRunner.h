@@ -16,7 +16,23 @@ private:
     struct ScriptError {
         std::string message;
     };
-    void Execute(const std::vector<std::string>& args);
+    using Args = std::vector<std::string>;
+    // Runs one command line (its first word names the command).
+    void Execute(const Args& args);
+    void Need(const Args& a, size_t min, size_t max) const;
+    const std::string& Plain(const Args& a, size_t i) const;
+    void CmdFrames(const Args& a);
+    void CmdWait(const Args& a);
+    void CmdUntil(const Args& a);
+    void CmdPress(const Args& a);
+    void CmdTap(const Args& a);
+    void CmdMove(const Args& a);
+    void CmdRelease(const Args& a);
+    void CmdDrag(const Args& a);
+    void CmdKey(const Args& a);
+    void CmdExpect(const Args& a);
+    void CmdPrint(const Args& a);
+    void CmdScreenshot(const Args& a);
     engine::Node* Resolve(const std::string& path, bool mustExist);
     std::vector<engine::Node*> Matches(const std::string& path) const;
     void Point(const std::vector<std::string>& args, size_t& at, float& x, float& y, bool needShown);
@@ -32,8 +48,6 @@ private:
     int _line = 0;
     int _passed = 0;
     int _failed = 0;
-    float _pointerX = 0, _pointerY = 0;
-    bool _pointerDown = false;
 };
 
 // Splits a script line into words; double quotes group, and a '#' that starts a word begins a comment.

@@ -5,7 +5,38 @@
 #include "GameApp.h"
 #include "ScenarioRunner.h"
 
+namespace {
+
+bool ReadScript(const std::string& file, std::string& text) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
+
+// Headless without a script: frames (or until the home window shows), then a screenshot if asked.
+int RunHeadless(GameApp& app, const GameOptions& options) {
+    if (options.frames) {
+        for (int i = 0; i < *options.frames; ++i) app.StepFrame();
+    } else if (!options.sample && !app.RunUntilHome(30.0f)) {
+        std::cerr << "game: the home screen did not appear (see the log)\n";
+        if (options.screenshot.empty()) return 1;
+    }
+    if (options.sample && !options.frames) app.StepFrame();
+    std::string error;
+    if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) {
+        std::cerr << "game: " << error << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // Set-up: options, the script, then the app with every service and the start-up scene.
     GameOptions options;
     std::string error;
     if (!options.Parse(argc, argv, error)) {
@@ -17,39 +48,29 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string script;
-    if (!options.script.empty()) {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
-            std::cerr << "game: cannot read the script " << options.script << "\n";
-            return 2;
-        }
-        std::ostringstream text;
-        text << in.rdbuf();
-        script = text.str();
+    if (!options.script.empty() && !ReadScript(options.script, script)) {
+        std::cerr << "game: cannot read the script " << options.script << "\n";
+        return 2;
     }
-
     GameApp app(options);
     if (!app.Start(error)) {
         std::cerr << "game: " << error << "\n";
         return 1;
     }
+
+    // The loop: a scenario, headless frames, or the window until the player closes it.
+    int code = 0;
     if (!options.script.empty()) {
         ScenarioRunner runner(app, std::cout, std::cerr);
-        return runner.Run(script);
+        code = runner.Run(script);
+    } else if (options.headless) {
+        code = RunHeadless(app, options);
+    } else {
+        code = app.RunWindow();
     }
-    if (options.headless) {
-        if (options.frames) {
-            for (int i = 0; i < *options.frames; ++i) app.StepFrame();
-        } else if (!options.sample && !app.RunUntilHome(30.0f)) {
-            std::cerr << "game: the home screen did not appear (see the log)\n";
-            if (options.screenshot.empty()) return 1;
-        }
-        if (options.sample && !options.frames) app.StepFrame();
-        if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) {
-            std::cerr << "game: " << error << "\n";
-            return 1;
-        }
-        return 0;
-    }
-    return app.RunWindow();
+
+    // Shut-down: the window goes, then every node, then every service in reverse order of
+    // creation (the store saves, audio closes), then the log file.
+    app.Shutdown();
+    return code;
 }

@@ -1,11 +1,11 @@
 #pragma once
-#include "engine/assets/StateMachine.h"
+#include "PatchLogic/StateMachine.h"
 #include "engine/core/Routine.h"
 
 class PatchOperation;
 
 // Initialises the package for the play mode; on failure asks the player to retry.
-class FsmInitializePackage : public engine::StateMachine::State {
+class FsmInitializePackage : public StateMachine::State {
 public:
     explicit FsmInitializePackage(PatchOperation& owner) : _owner(owner) {}
     void OnEnter() override;

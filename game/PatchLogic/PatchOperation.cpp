@@ -5,7 +5,7 @@
 
 namespace {
 // The final step: reaching it completes the operation; it does nothing itself.
-class FsmUpdaterDone : public engine::StateMachine::State {};
+class FsmUpdaterDone : public StateMachine::State {};
 }  // namespace
 
 PatchOperation::PatchOperation(std::string packageName, std::string buildPipeline, engine::PlayMode playMode)

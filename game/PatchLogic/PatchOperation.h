@@ -3,7 +3,7 @@
 
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AsyncOperation.h"
-#include "engine/assets/StateMachine.h"
+#include "PatchLogic/StateMachine.h"
 #include "engine/bus/EventBus.h"
 
 // The start-up update flow for one package, as steps of a state machine: initialise the package,
@@ -32,6 +32,6 @@ private:
     std::string _packageName;
     std::string _buildPipeline;
     engine::PlayMode _playMode;
-    engine::StateMachine _machine;
+    StateMachine _machine;
     engine::EventGroup _group;
 };

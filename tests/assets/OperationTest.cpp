@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "AssetTestUtil.h"
-#include "engine/assets/StateMachine.h"
 
 namespace {
 
@@ -160,64 +159,6 @@ TEST(OperationSystemEngines, EachNewEngineIsHookedAnew) {
         EXPECT_EQ(second->updates, 2);
         EXPECT_EQ(first->updates, 1);  // forgotten with its engine
     }
-}
-
-// The shape of the update flow: steps entered, updated and left, ending in a step that does nothing.
-class FlowOperation : public AsyncOperation {
-public:
-    std::vector<std::string> trace;
-    int checks = 0;
-
-    class Step : public engine::StateMachine::State {
-    public:
-        Step(FlowOperation& op, std::string name, std::string next) : _op(op), _name(std::move(name)), _next(std::move(next)) {}
-        void OnEnter() override { _op.trace.push_back("enter " + _name); }
-        void OnUpdate() override {
-            _op.trace.push_back("update " + _name);
-            if (!_next.empty()) Machine().ChangeState(_next);
-        }
-        void OnExit() override { _op.trace.push_back("exit " + _name); }
-
-    private:
-        FlowOperation& _op;
-        std::string _name, _next;
-    };
-
-protected:
-    void OnStart() override {
-        _machine.AddState<Step>("Initialize", *this, "Initialize", "Manifest");
-        _machine.AddState<Step>("Manifest", *this, "Manifest", "Done");
-        _machine.AddState<engine::StateMachine::State>("Done");
-        _machine.ChangeState("Initialize");
-    }
-    void OnUpdate() override {
-        _machine.Update();
-        if (_machine.CurrentName() == "Done") Finish();
-    }
-
-private:
-    engine::StateMachine _machine;
-};
-
-TEST_F(Operations, StepsOfAFlowRunInOrder) {
-    auto op = std::make_shared<FlowOperation>();
-    OperationSystem::StartOperation(op);
-    EXPECT_EQ(op->trace, (std::vector<std::string>{"enter Initialize"}));
-    StepUntilDone(op);
-    EXPECT_EQ(op->Status(), OperationStatus::Succeed);
-    EXPECT_EQ(op->trace, (std::vector<std::string>{"enter Initialize", "update Initialize", "exit Initialize", "enter Manifest",
-                                                    "update Manifest", "exit Manifest"}));
-}
-
-TEST_F(Operations, StateMachineRefusesUnknownAndDuplicateSteps) {
-    engine::StateMachine m;
-    EXPECT_NE(m.AddState<engine::StateMachine::State>("A"), nullptr);
-    EXPECT_EQ(m.AddState<engine::StateMachine::State>("A"), nullptr);
-    m.ChangeState("A");
-    m.ChangeState("Nope");
-    EXPECT_EQ(m.CurrentName(), "A");
-    EXPECT_TRUE(log.Logged("error [flow] no step \"Nope\""));
-    EXPECT_TRUE(log.Logged("error [flow] step \"A\" is missing or already added"));
 }
 
 using Registry = AssetTest;

@@ -4,10 +4,7 @@
 
 #include "AssetTestUtil.h"
 
-#if __has_include("engine/core/FileResolver.h")
 #include "engine/core/FileResolver.h"
-#define BP_TEST_FILE_RESOLVER 1
-#endif
 
 namespace {
 
@@ -289,12 +286,10 @@ TEST_F(PackageTest, SearchRootsPutTheBuiltinFirstThenTheDefaultPackage) {
     EXPECT_EQ(AssetManager::SearchRoots(), (std::vector<fs::path>{builtin, other, main}));
     AssetManager::SetDefaultPackage(pkg);
     EXPECT_EQ(AssetManager::SearchRoots(), (std::vector<fs::path>{builtin, main, other}));
-#ifdef BP_TEST_FILE_RESOLVER
     EXPECT_EQ(engine::FileResolver::SearchRoots(), AssetManager::SearchRoots());
     auto star = engine::FileResolver::Resolve("Sprites/UI/star.svg");
     ASSERT_TRUE(star.has_value());
     EXPECT_EQ(*star, main / "Sprites" / "UI" / "star.svg");
-#endif
 }
 
 TEST(AssetRoots, DefaultsFindTheSourceTreeContent) {

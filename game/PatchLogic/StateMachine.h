@@ -6,8 +6,6 @@
 
 #include "engine/core/Log.h"
 
-namespace engine {
-
 // Named steps of a flow, one current at a time (the update flow: initialise the package, fetch
 // the version, the manifest, download, done). A step is entered, updated each tick, and left.
 class StateMachine {
@@ -28,7 +26,7 @@ public:
     // Adds a step under a name; a second step of the same name is refused.
     bool AddState(std::string name, std::unique_ptr<State> state) {
         if (!state || _states.contains(name)) {
-            Log::Error("flow", "step \"" + name + "\" is missing or already added");
+            engine::Log::Error("flow", "step \"" + name + "\" is missing or already added");
             return false;
         }
         state->_machine = this;
@@ -46,7 +44,7 @@ public:
     void ChangeState(std::string_view name) {
         auto it = _states.find(name);
         if (it == _states.end()) {
-            Log::Error("flow", "no step \"" + std::string(name) + "\"");
+            engine::Log::Error("flow", "no step \"" + std::string(name) + "\"");
             return;
         }
         if (_current) _current->OnExit();
@@ -68,4 +66,3 @@ private:
     std::string _currentName;
 };
 
-}  // namespace engine

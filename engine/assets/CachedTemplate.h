@@ -1,0 +1,18 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "engine/assets/Template.h"
+
+namespace engine {
+
+// A template loaded by a package, counted by the handles that hold it.
+namespace detail {
+struct CachedTemplate {
+    std::string file;
+    std::shared_ptr<const Template> tmpl;
+    int handles = 0;
+};
+}  // namespace detail
+
+}  // namespace engine
