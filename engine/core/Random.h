@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <random>
 
+#include "engine/core/Context.h"
+
 namespace engine {
 
-// The game's random source. Seeded once per run so a scenario replays the same draws.
+// The game's random source, one per context. Seeded once per run so a scenario replays the same draws.
 class Random {
 public:
     static void Seed(uint64_t seed) { Engine().seed(seed); }
@@ -22,10 +24,10 @@ public:
     }
 
 private:
-    static std::mt19937_64& Engine() {
-        static std::mt19937_64 rng{std::random_device{}()};
-        return rng;
-    }
+    struct Source {
+        std::mt19937_64 rng{std::random_device{}()};
+    };
+    static std::mt19937_64& Engine() { return Context::Current().Get<Source>().rng; }
 };
 
 }  // namespace engine

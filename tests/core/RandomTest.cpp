@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/core/Context.h"
 #include "engine/core/Random.h"
 
 namespace {
@@ -16,11 +17,13 @@ std::vector<int> Draws(uint64_t seed, int count, int lo, int hi) {
 }
 
 TEST(Random, SameSeedSameDraws) {
+    engine::Context context;  // a random source of its own
     EXPECT_EQ(Draws(20240611, 200, 0, 1000), Draws(20240611, 200, 0, 1000));
     EXPECT_NE(Draws(1, 200, 0, 1000), Draws(2, 200, 0, 1000));
 }
 
 TEST(Random, IntegerRangeIsHalfOpen) {
+    engine::Context context;  // a random source of its own
     struct Case {
         int lo, hi;
     };
@@ -34,12 +37,14 @@ TEST(Random, IntegerRangeIsHalfOpen) {
 }
 
 TEST(Random, EmptyRangeGivesItsLowerBound) {
+    engine::Context context;  // a random source of its own
     EXPECT_EQ(engine::Random::Range(4, 4), 4);
     EXPECT_EQ(engine::Random::Range(4, 1), 4);
     EXPECT_EQ(engine::Random::Range(2.5f, 2.5f), 2.5f);
 }
 
 TEST(Random, FloatRangeStaysInside) {
+    engine::Context context;  // a random source of its own
     engine::Random::Seed(3);
     for (int i = 0; i < 1000; ++i) {
         const float f = engine::Random::Range(-1.5f, 2.0f);
