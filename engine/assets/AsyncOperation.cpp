@@ -64,28 +64,16 @@ namespace {
 
 // The running operations of one context, advanced in its engine's tween step.
 struct System {
-    System() = default;
-    System(const System&) = delete;
-    System& operator=(const System&) = delete;
-    ~System() { Unhook(); }
-    void Unhook() {
-        if (hooked) hooked->RemoveHook(hookId);
-        hooked = nullptr;
-        hookId = 0;
-    }
     std::vector<std::shared_ptr<AsyncOperation>> running;
-    // The context's engine outlives its services, so this stays valid while hooked.
-    Engine* hooked = nullptr;
-    int hookId = 0;
+    ScopedFrameHook hook;
 };
 
 System& TheSystem() { return Context::Current().Get<System>(); }
 
 void EnsureHooked() {
     System& s = TheSystem();
-    if (s.hooked || !Engine::HasCurrent()) return;
-    s.hooked = &Engine::Current();
-    s.hookId = s.hooked->AddHook(FrameStep::Tweens, [] { OperationSystem::Update(); });
+    if (s.hook || !Engine::HasCurrent()) return;
+    s.hook = ScopedFrameHook(Engine::Current(), FrameStep::Tweens, [] { OperationSystem::Update(); });
 }
 
 }  // namespace
@@ -94,7 +82,7 @@ void OperationSystem::Initialize() { EnsureHooked(); }
 
 void OperationSystem::Shutdown() {
     System& s = TheSystem();
-    s.Unhook();
+    s.hook.Reset();
     s.running.clear();
 }
 

@@ -2,6 +2,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -87,6 +88,35 @@ private:
     bool _runInBackground = false;
     bool _inFrame = false;
     Engine* _previous = nullptr;
+};
+
+// A frame hook that is removed when this goes (services that hook their engine hold one).
+class ScopedFrameHook {
+public:
+    ScopedFrameHook() = default;
+    ScopedFrameHook(Engine& engine, FrameStep step, std::function<void()> fn)
+        : _engine(&engine), _id(engine.AddHook(step, std::move(fn))) {}
+    ~ScopedFrameHook() { Reset(); }
+    ScopedFrameHook(const ScopedFrameHook&) = delete;
+    ScopedFrameHook& operator=(const ScopedFrameHook&) = delete;
+    ScopedFrameHook& operator=(ScopedFrameHook&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            _engine = std::exchange(o._engine, nullptr);
+            _id = std::exchange(o._id, 0);
+        }
+        return *this;
+    }
+    explicit operator bool() const { return _engine != nullptr; }
+    void Reset() {
+        if (_engine) _engine->RemoveHook(_id);
+        _engine = nullptr;
+        _id = 0;
+    }
+
+private:
+    Engine* _engine = nullptr;
+    int _id = 0;
 };
 
 }  // namespace engine

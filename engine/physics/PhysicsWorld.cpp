@@ -21,15 +21,8 @@ namespace {
 
 // The world of one engine, held by the engine's context; its physics hook goes with it.
 struct WorldSlot {
-    WorldSlot() = default;
-    WorldSlot(const WorldSlot&) = delete;
-    WorldSlot& operator=(const WorldSlot&) = delete;
-    ~WorldSlot() {
-        if (engine) engine->RemoveHook(hookId);
-    }
     std::unique_ptr<PhysicsWorld> world;
-    Engine* engine = nullptr;
-    int hookId = 0;
+    ScopedFrameHook hook;  // goes before the world
 };
 
 constexpr float kDegToRad = 3.14159265358979f / 180.0f;
@@ -287,9 +280,8 @@ PhysicsWorld& PhysicsWorld::Install(Engine& engine) {
     WorldSlot& slot = engine.Services().Get<WorldSlot>();
     if (slot.world) return *slot.world;
     slot.world.reset(new PhysicsWorld(engine));
-    slot.engine = &engine;
     PhysicsWorld* world = slot.world.get();
-    slot.hookId = engine.AddHook(FrameStep::Physics, [world] { world->Step(Time::deltaTime()); });
+    slot.hook = ScopedFrameHook(engine, FrameStep::Physics, [world] { world->Step(Time::deltaTime()); });
     return *world;
 }
 

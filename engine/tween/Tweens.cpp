@@ -12,15 +12,8 @@ namespace engine {
 namespace {
 // The tween service of one engine, held by the engine's context; its hook goes with it.
 struct TweensSlot {
-    TweensSlot() = default;
-    TweensSlot(const TweensSlot&) = delete;
-    TweensSlot& operator=(const TweensSlot&) = delete;
-    ~TweensSlot() {
-        if (engine) engine->RemoveHook(hookId);
-    }
     std::unique_ptr<Tweens> tweens;
-    Engine* engine = nullptr;
-    int hookId = 0;
+    ScopedFrameHook hook;  // goes before the service
 };
 }  // namespace
 
@@ -28,9 +21,8 @@ Tweens& Tweens::Install(Engine& engine) {
     TweensSlot& slot = engine.Services().Get<TweensSlot>();
     if (slot.tweens) return *slot.tweens;
     slot.tweens.reset(new Tweens(engine));
-    slot.engine = &engine;
     Tweens* service = slot.tweens.get();
-    slot.hookId = engine.AddHook(FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
+    slot.hook = ScopedFrameHook(engine, FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
     return *service;
 }
 
