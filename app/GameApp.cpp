@@ -41,6 +41,15 @@ fs::path ProgramDir() {
     return dir;
 }
 
+// The built packages: beside the program in a build tree, in share/brainpass of an install.
+fs::path DefaultPackagesDir() {
+    const fs::path program = ProgramDir();
+    std::error_code ec;
+    const fs::path installed = (program / ".." / "share" / "brainpass").lexically_normal();
+    if (!fs::is_directory(program / "Builtin", ec) && fs::is_directory(installed / "Builtin", ec)) return installed;
+    return program;
+}
+
 nlohmann::json ColorJson(engine::Color c) { return {c.r, c.g, c.b, c.a}; }
 }  // namespace
 
@@ -80,18 +89,24 @@ bool GameApp::Start(std::string& error) {
     engine::Tweens::Install(*_engine);
     RegisterGameComponents();
 
-    // Content roots: the source tree's content/ in editor simulation, else beside the program.
-    const fs::path program = _options.packagesDir.empty() ? ProgramDir() : fs::path(_options.packagesDir);
-    const fs::path source = BP_SOURCE_DIR;
+    // Content roots: only editor simulation reads raw content (the folder --content-dir names, or
+    // the source tree the program was built in); every other mode reads the built packages.
+    const fs::path packages = _options.packagesDir.empty() ? DefaultPackagesDir() : fs::path(_options.packagesDir);
     // The start-up scene chooses the play mode unless the command line does.
     if (_options.playMode) Boot::PlayModeOverride() = static_cast<engine::PlayMode>(*_options.playMode);
+    if (!_options.contentDir.empty()) engine::AssetManager::SetContentRoot(_options.contentDir);
     if (_options.playMode == 0) {
-        engine::AssetManager::SetBuiltinRoot(source / "content" / "Builtin");
+        const fs::path content = engine::AssetManager::ContentRoot();
+        std::error_code ec;
+        if (!fs::is_directory(content / "Builtin", ec)) {
+            error = "editor simulation needs the raw content folder: give --content-dir DIR (the source tree's content/)";
+            return false;
+        }
+        engine::AssetManager::SetBuiltinRoot(content / "Builtin");
     } else {
-        engine::AssetManager::SetBuiltinRoot(fs::exists(program / "Builtin") ? program / "Builtin" : source / "content" / "Builtin");
+        engine::AssetManager::SetBuiltinRoot(packages / "Builtin");
     }
-    engine::AssetManager::SetContentRoot(_options.contentDir.empty() ? source / "content" : fs::path(_options.contentDir));
-    engine::AssetManager::SetPackagesRoot(program);
+    engine::AssetManager::SetPackagesRoot(packages);
     // The start-up scene's sounds and the update window's sprites resolve before any package does.
     engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
 

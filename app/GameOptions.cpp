@@ -25,8 +25,12 @@ const char* GameOptions::Usage() {
            "  --seed N             seed of every random draw, so a run repeats exactly\n"
            "  --data-dir DIR       folder of the saved progress and the log (default: the user's data\n"
            "                       folder, or $BRAINPASS_DATA_DIR)\n"
-           "  --play-mode N        0 editor simulation (reads content/ directly), 1 offline (the built\n"
-           "                       package next to the program; default)\n"
+           "  --play-mode N        0 editor simulation (reads the raw content folder), 1 offline (the\n"
+           "                       built packages; the start-up scene's choice when not given)\n"
+           "  --content-dir DIR    editor simulation: the raw content folder (the source tree's content/;\n"
+           "                       default: the one above the program in a build tree)\n"
+           "  --packages-dir DIR   the folder of the built packages (default: beside the program, or\n"
+           "                       ../share/brainpass when installed)\n"
            "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
            "  --help               this text\n";
 }
@@ -79,6 +83,10 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             const char* v = value("--data-dir");
             if (!v) return false;
             dataDir = v;
+        } else if (a == "--content-dir" || a == "--packages-dir") {
+            const char* v = value(a.c_str());
+            if (!v) return false;
+            (a == "--content-dir" ? contentDir : packagesDir) = v;
         } else if (a == "--play-mode") {
             const char* v = value("--play-mode");
             if (!v) return false;

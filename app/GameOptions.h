@@ -16,9 +16,11 @@ struct GameOptions {
     std::optional<std::string> dataDir;
     std::optional<int> playMode;
     std::optional<int> frames;
-    // Folder holding the built Builtin and DefaultPackage folders; empty: beside the program.
+    // Folder holding the built Builtin and DefaultPackage folders; empty: beside the program, or
+    // ../share/brainpass when installed.
     std::string packagesDir;
-    // Folder of raw package folders for editor simulation; empty: the source tree's content/.
+    // Folder of raw package folders for editor simulation; empty: the content/ of the source tree
+    // the program was built in, if any.
     std::string contentDir;
 
     // Parses argv; false with `error` set on a bad option.

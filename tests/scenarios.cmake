@@ -8,7 +8,7 @@ foreach(scn ${SCENARIOS})
   add_test(NAME scenario.${name}
     COMMAND sh -c "rm -rf \"$1\" && exec \"$2\" --headless --seed 1 --data-dir \"$1\" --script \"$3\"" sh ${data} $<TARGET_FILE:game> ${scn}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(scenario.${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
+  set_tests_properties(scenario.${name} PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120)
 endforeach()
 
 file(GLOB ERROR_SCENARIOS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/errors/*.scn)
@@ -25,5 +25,5 @@ foreach(scn ${ERROR_SCENARIOS})
     COMMAND sh -c "rm -rf \"$1\"; out=$(\"$2\" --headless --seed 1 --data-dir \"$1\" --script \"$3\" 2>&1); rc=$?; printf '%s\\n' \"$out\" | grep -F -- \"$4\" >/dev/null || { printf 'missing line: %s\\n%s\\n' \"$4\" \"$out\"; exit 1; }; [ $rc -eq $5 ] || { echo \"exit $rc, wanted $5\"; exit 1; }"
             sh ${data} $<TARGET_FILE:game> ${scn} ${message} ${code}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  set_tests_properties(scenario.errors.${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 60)
+  set_tests_properties(scenario.errors.${name} PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 60)
 endforeach()

@@ -35,15 +35,8 @@ fs::path ProgramDir() {
     return fs::current_path(ec);
 }
 
-// content/ of the source tree, found by walking up from the program (build/<preset>/ lies inside it).
-fs::path FindSourceContent() {
-    std::error_code ec;
-    for (fs::path d = ProgramDir(); !d.empty(); d = d.parent_path()) {
-        if (fs::is_directory(d / "content" / kBuiltinName, ec)) return d / "content";
-        if (d == d.parent_path()) break;
-    }
-    return {};
-}
+// content/ of the source tree when the program was built inside it (build/<preset>/).
+fs::path FindSourceContent() { return AssetManager::FindContentAbove(ProgramDir()); }
 
 }  // namespace
 
@@ -147,6 +140,15 @@ fs::path AssetManager::ContentRoot() {
 }
 
 void AssetManager::SetPackagesRoot(const fs::path& root) { S().packagesRoot = root; }
+
+fs::path AssetManager::FindContentAbove(const fs::path& start) {
+    std::error_code ec;
+    for (fs::path d = start; !d.empty(); d = d.parent_path()) {
+        if (fs::is_directory(d / "content" / kBuiltinName, ec)) return d / "content";
+        if (d == d.parent_path()) break;
+    }
+    return {};
+}
 
 fs::path AssetManager::PackagesRoot() { return S().packagesRoot.empty() ? ProgramDir() : S().packagesRoot; }
 

@@ -49,6 +49,9 @@ public:
     // Folder of raw package folders used in editor simulation (content/ of the source tree).
     static void SetContentRoot(const std::filesystem::path& root);
     static std::filesystem::path ContentRoot();
+    // The nearest "content" folder holding "Builtin" in start or a folder above it; empty if none.
+    // The defaults of both roots come from the program's folder this way.
+    static std::filesystem::path FindContentAbove(const std::filesystem::path& start);
     // Folder of built package folders (the program's folder).
     static void SetPackagesRoot(const std::filesystem::path& root);
     static std::filesystem::path PackagesRoot();

@@ -292,12 +292,19 @@ TEST_F(PackageTest, SearchRootsPutTheBuiltinFirstThenTheDefaultPackage) {
     EXPECT_EQ(*star, main / "Sprites" / "UI" / "star.svg");
 }
 
-TEST(AssetRoots, DefaultsFindTheSourceTreeContent) {
-    engine::Context context;
-    // Tests run from the build folder inside the source tree, with no Builtin beside them.
-    const fs::path source = BP_SOURCE_DIR;
-    EXPECT_EQ(fs::weakly_canonical(AssetManager::ContentRoot()), fs::weakly_canonical(source / "content"));
-    EXPECT_EQ(fs::weakly_canonical(AssetManager::BuiltinRoot()), fs::weakly_canonical(source / "content" / "Builtin"));
+TEST(AssetRoots, DefaultsComeFromTheNearestContentFolderAboveTheProgram) {
+    TempDir dir;
+    const fs::path tree = dir.Path() / "source";
+    fs::create_directories(tree / "content" / "Builtin");
+    fs::create_directories(tree / "build" / "debug" / "tests");
+    fs::create_directories(dir.Path() / "elsewhere" / "bin");
+    EXPECT_EQ(AssetManager::FindContentAbove(tree / "build" / "debug" / "tests"), tree / "content");
+    EXPECT_EQ(AssetManager::FindContentAbove(tree), tree / "content");
+    // A program installed away from any source tree finds none.
+    EXPECT_EQ(AssetManager::FindContentAbove(dir.Path() / "elsewhere" / "bin"), fs::path());
+    // A content folder without Builtin is not the game's.
+    fs::create_directories(dir.Path() / "elsewhere" / "content");
+    EXPECT_EQ(AssetManager::FindContentAbove(dir.Path() / "elsewhere" / "bin"), fs::path());
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ public:
         fs::remove_all(_root);
         fs::create_directories(_root);
         fs::copy(fs::path(BP_SOURCE_DIR) / "content" / "DefaultPackage", _root / "DefaultPackage", fs::copy_options::recursive);
+        fs::copy(fs::path(BP_SOURCE_DIR) / "content" / "Builtin", _root / "Builtin", fs::copy_options::recursive);
     }
     ~ContentFixture() { std::filesystem::remove_all(_root); }
 

@@ -4,6 +4,7 @@
 #include "Component/Sound/GameSound.h"
 #include "EventDefine/SceneEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
+#include "../support/TempDir.h"
 #include "GameHarness.h"
 #include "GameLogic/GameManager.h"
 #include "engine/audio/AudioSource.h"
@@ -155,3 +156,20 @@ TEST(StartupTest, DamagedPackageStopsAtTheUpdateWindowAndLoadsOnceRepaired) {
 }
 
 }  // namespace
+
+// Editor simulation reads only the raw content folder it is given; one without the start-up
+// resources is refused with a line that says which option names it.
+TEST(StartupTest, EditorSimulationNeedsARawContentFolder) {
+    TempDir empty;
+    GameOptions o;
+    o.headless = true;
+    o.seed = 1;
+    o.dataDir = (empty.Path() / "data").string();
+    o.packagesDir = BP_BINARY_DIR;
+    o.playMode = 0;
+    o.contentDir = empty.Path().string();
+    GameApp app(o);
+    std::string error;
+    EXPECT_FALSE(app.Start(error));
+    EXPECT_NE(error.find("--content-dir"), std::string::npos) << error;
+}
