@@ -252,16 +252,23 @@ TEST(Levels4to6LeaveTest, LeavingWhileAPieceIsHeldLeavesNothingRunning) {
     struct Case {
         int level;
         const char* held;
-        bool back;  // BackPass, else UnloadPass
+        const char* to;  // where the held piece is when the level goes
+        bool back;       // BackPass, else UnloadPass
     };
-    for (const Case c : {Case{4, "Pass4/Events/Images/MagnifierImage/Lens", true}, Case{4, "Pass4/Events/Images/MagnifierImage/Lens", false},
-                         Case{5, "Pass5/EXIT", true}, Case{5, "Pass5/EXIT", false},
-                         Case{6, "Pass6/Events/Images/WhiteImage", true}}) {
+    const char* target = "Pass4/Events/Target";  // the lens lies on it: its contact is going on
+    for (const Case c : {Case{4, "Pass4/Events/Images/MagnifierImage/Lens", target, true},
+                         Case{4, "Pass4/Events/Images/MagnifierImage/Lens", target, false},
+                         Case{4, "Pass4/Events/Images/MagnifierImage/Lens", "200 700", true},
+                         Case{5, "Pass5/EXIT", "200 700", true}, Case{5, "Pass5/EXIT", "200 700", false},
+                         Case{6, "Pass6/Events/Images/WhiteImage", "200 700", true}}) {
         SCOPED_TRACE("level " + std::to_string(c.level) + (c.back ? " back" : " unload"));
         GameHarness game(OpenTo(c.level));
         EXPECT_PLAYS(game, OpenScript(c.level));
         const std::string level = "Pass" + std::to_string(c.level);
-        EXPECT_PLAYS(game, std::string("press ") + c.held + "\nmove 200 700\nframes 2\n");
+        EXPECT_PLAYS(game, std::string("press ") + c.held + "\nmove " + c.to + "\nframes 2\n");
+        if (c.to == target) {
+            EXPECT_PLAYS(game, "expect Pass4/Events/ExitButton interactable\n");
+        }
         // What the window's back and next-level buttons do (one pointer cannot tap them mid-drag).
         auto* window = game.Find("PassUI")->GetComponent<UIPassWindow>();
         if (c.back) {
