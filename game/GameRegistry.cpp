@@ -3,11 +3,16 @@
 #include "Boot.h"
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
+#include "Pass/Pass4/Pass4_MagnifierImage.h"
+#include "Pass/Pass5/Pass5_ExitImageEventListener.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
+#include "WindowLogic/Pass/UIPass4.h"
+#include "WindowLogic/Pass/UIPass5.h"
+#include "WindowLogic/Pass/UIPass6.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -27,6 +32,11 @@ void RegisterGameComponents() {
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");
     r.Register<UIPass3>("UIPass3");
+    r.Register<UIPass4>("UIPass4");
+    r.Register<UIPass5>("UIPass5");
+    r.Register<UIPass6>("UIPass6");
     r.Register<ImageEventListener>("ImageEventListener");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
+    r.Register<Pass4_MagnifierImage>("Pass4_MagnifierImage");
+    r.Register<Pass5_ExitImageEventListener>("Pass5_ExitImageEventListener");
 }

@@ -8,19 +8,13 @@
 namespace engine {
 namespace {
 
-bool InsideMask(const Node* node, Vec2 world) {
-    Vec2 lo, hi;
-    Screen::WorldBounds(node, lo, hi);
-    return world.x >= lo.x && world.x <= hi.x && world.y >= lo.y && world.y <= hi.y;
-}
-
 // In draw order, so a later hit is drawn above an earlier one.
 class HitFinder : public DrawOrder::Visitor {
 public:
     explicit HitFinder(Vec2 world) : _world(world) {}
     bool Enter(Node* node, const Affine2&) override {
         if (node->IsDestroying()) return false;
-        if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled() && !InsideMask(node, _world)) return false;
+        if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled() && !mask->ContainsWorldPoint(_world)) return false;
         for (Graphic* g : node->GetComponents<Graphic>()) {
             if (g->Enabled() && g->RaycastTarget() && g->HitsWorldPoint(_world)) {
                 hit = node;

@@ -57,7 +57,9 @@ public:
     bool Enter(Node* node, const Affine2& m) override {
         ++_r._stats.nodes;
         if (auto* mask = node->GetComponent<Mask>(); mask && mask->Enabled()) {
-            const PixelRect r = Screen::ScreenRect(node);
+            const Node* clipNode = mask->ClipNode();
+            if (!clipNode) return false;  // its window is gone or hidden
+            const PixelRect r = Screen::ScreenRect(clipNode);
             SDL_Rect mine{static_cast<int>(std::floor(r.x)), static_cast<int>(std::floor(r.y)), 0, 0};
             mine.w = static_cast<int>(std::ceil(r.x + r.w)) - mine.x;
             mine.h = static_cast<int>(std::ceil(r.y + r.h)) - mine.y;
@@ -68,10 +70,12 @@ public:
                 mine = both;
             }
             if (mine.w <= 0 || mine.h <= 0) return false;
-            _r._clips.push_back({true, mine, node});
+            std::vector<Oval> ovals = outer.ovals;
+            if (mask->GetShape() == Mask::Shape::Circle) ovals.push_back({r.x + r.w * 0.5f, r.y + r.h * 0.5f, r.w * 0.5f, r.h * 0.5f});
+            _r._clips.push_back({true, mine, node, std::move(ovals)});
             _r.ApplyClip(_r._clips.back());
         }
-        _r.DrawWidgets(node, m);
+        _r.DrawClipped(node, m);
         return true;
     }
     void Leave(Node* node) override {
@@ -106,6 +110,41 @@ void Renderer::DrawTree(Node* root) {
 }
 
 void Renderer::ApplyClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
+
+void Renderer::DrawClipped(Node* node, const Affine2& m) {
+    const Clip& clip = _clips.back();
+    if (clip.ovals.empty()) {
+        DrawWidgets(node, m);
+        return;
+    }
+    // SDL clips to rectangles only: the rows are disjoint, so drawing the widgets once per row,
+    // each clipped to the ellipse's span on that row, blends every pixel once.
+    FrameStats once = _stats;
+    bool drawn = false;
+    for (int y = clip.rect.y; y < clip.rect.y + clip.rect.h; ++y) {
+        float lo = static_cast<float>(clip.rect.x), hi = static_cast<float>(clip.rect.x + clip.rect.w);
+        const float yc = static_cast<float>(y) + 0.5f;
+        for (const Oval& o : clip.ovals) {
+            const float dy = o.ry > 0.0f ? (yc - o.cy) / o.ry : 2.0f;
+            if (dy * dy >= 1.0f) {
+                hi = lo;
+                break;
+            }
+            const float half = o.rx * std::sqrt(1.0f - dy * dy);
+            lo = std::max(lo, o.cx - half);
+            hi = std::min(hi, o.cx + half);
+        }
+        const int x0 = static_cast<int>(std::lround(lo)), x1 = static_cast<int>(std::lround(hi));
+        if (x1 <= x0) continue;
+        const SDL_Rect row{x0, y, x1 - x0, 1};
+        SDL_RenderSetClipRect(_renderer, &row);
+        DrawWidgets(node, m);
+        if (!drawn) once = _stats;
+        drawn = true;
+    }
+    _stats = once;  // counted once, as drawn once
+    ApplyClip(clip);
+}
 
 void Renderer::DrawWidgets(Node* node, const Affine2& m) {
     for (const auto& c : node->Components()) {

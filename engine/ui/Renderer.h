@@ -40,14 +40,21 @@ public:
     uint64_t FramesDrawn() const { return _framesDrawn; }
 
 private:
+    // An ellipse in window pixels: centre and half axes.
+    struct Oval {
+        float cx = 0.0f, cy = 0.0f, rx = 0.0f, ry = 0.0f;
+    };
     struct Clip {
         bool on = false;
         SDL_Rect rect{};
         const Node* owner = nullptr;  // the mask that set it
+        std::vector<Oval> ovals;      // circle masks of this clip and the ones around it
     };
     class Painter;
     // Draws the node's own widgets (not its children).
     void DrawWidgets(Node* node, const Affine2& m);
+    // DrawWidgets under the current clip; an elliptical clip is drawn one pixel row at a time.
+    void DrawClipped(Node* node, const Affine2& m);
     void DrawImage(const Image& image, const Node& node, const Affine2& m);
     void DrawText(const Text& text, const Node& node, const Affine2& m);
     void DrawLine(const LineRenderer& line, const Node& node);

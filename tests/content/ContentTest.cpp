@@ -53,6 +53,7 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/UIHome.json",   "DefaultPackage/UI/UISelect.json", "DefaultPackage/UI/SelectPassButton.json",
     "DefaultPackage/UI/PassUI.json",   "DefaultPackage/UI/Pass1.json",    "DefaultPackage/UI/Pass2.json",
     "DefaultPackage/UI/Pass3.json",
+    "DefaultPackage/UI/Pass4.json",    "DefaultPackage/UI/Pass5.json",    "DefaultPackage/UI/Pass6.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -233,6 +234,20 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image3", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass4.json", "", {"UIPass4"}},
+        {"DefaultPackage/UI/Pass4.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass4.json", "Events/ExitButton", {"Image", "Button", "Mask"}},
+        {"DefaultPackage/UI/Pass4.json", "Events/Images/MagnifierImage", {"Image", "CircleCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass4.json", "Events/Target", {"BoxCollider2D"}},
+        {"DefaultPackage/UI/Pass5.json", "", {"UIPass5"}},
+        {"DefaultPackage/UI/Pass5.json", "EXIT", {"Mask"}},
+        {"DefaultPackage/UI/Pass5.json", "EXIT/EXITImage", {"Image"}},
+        {"DefaultPackage/UI/Pass5.json", "EXIT/EXITImage/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass6.json", "", {"UIPass6"}},
+        {"DefaultPackage/UI/Pass6.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass6.json", "Events/Buttons/HideButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass6.json", "Events/Images/BlaceImage", {"Image"}},
+        {"DefaultPackage/UI/Pass6.json", "Events/Images/WhiteImage", {"Image"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -263,6 +278,10 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass2.json", "Events/Buttons/ExitButton", true},
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass3.json", "Events/Images", true},
+        {"DefaultPackage/UI/Pass4.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass4.json", "Events/ExitButton", true},
+        {"DefaultPackage/UI/Pass6.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass6.json", "Events/Buttons/HideButton", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -325,7 +344,8 @@ TEST(ContentLevelWindow, TheSelectContainerHoldsOnlyWhatTheCodeAdds) {
 TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
-    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json"}) {
+    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
+                            "DefaultPackage/UI/Pass4.json", "DefaultPackage/UI/Pass5.json", "DefaultPackage/UI/Pass6.json"}) {
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {
