@@ -1,7 +1,7 @@
 #include "engine/ui/Mask.h"
 
-#include "engine/assets/TemplateContext.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/TemplateContext.h"
+#include "engine/core/Screen.h"
 
 namespace engine {
 

@@ -14,7 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
-#include "engine/ui/Screen.h"
+#include "engine/core/Screen.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <nlohmann/json.hpp>
 
 #include "UiTestSupport.h"
-#include "engine/assets/TemplateContext.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Raycaster.h"
