@@ -3,11 +3,14 @@
 #include "Boot.h"
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
+#include "Pass/Pass7/Pass7_TubeListener.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
+#include "WindowLogic/Pass/UIPass7.h"
+#include "WindowLogic/Pass/UIPass8.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -26,6 +29,9 @@ void RegisterGameComponents() {
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");
     r.Register<UIPass3>("UIPass3");
+    r.Register<UIPass7>("UIPass7");
+    r.Register<UIPass8>("UIPass8");
     r.Register<ImageEventListener>("ImageEventListener");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
+    r.Register<Pass7_TubeListener>("Pass7_TubeListener");
 }
