@@ -52,6 +52,7 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/UIHome.json",   "DefaultPackage/UI/UISelect.json", "DefaultPackage/UI/SelectPassButton.json",
     "DefaultPackage/UI/PassUI.json",   "DefaultPackage/UI/Pass1.json",    "DefaultPackage/UI/Pass2.json",
     "DefaultPackage/UI/Pass3.json",
+    "DefaultPackage/UI/Pass7.json",    "DefaultPackage/UI/Pass8.json",    "DefaultPackage/UI/Pass8_Button.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -239,6 +240,16 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image3", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass7.json", "", {"UIPass7"}},
+        {"DefaultPackage/UI/Pass7.json", "Tubes", {}},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass8.json", "", {"UIPass8"}},
+        {"DefaultPackage/UI/Pass8.json", "Block/Block", {"GridLayout"}},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass8_Button.json", "", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass8_Button.json", "Text", {"Text"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -269,6 +280,10 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass2.json", "Events/Buttons/ExitButton", true},
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass3.json", "Events/Images", true},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/ExitButton", false},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -331,7 +346,8 @@ TEST(ContentLevelWindow, TheSelectContainerHoldsOnlyWhatTheCodeAdds) {
 TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
-    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json"}) {
+    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
+                            "DefaultPackage/UI/Pass7.json", "DefaultPackage/UI/Pass8.json"}) {
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {
