@@ -5,6 +5,7 @@
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "Pass/Pass4/Pass4_MagnifierImage.h"
 #include "Pass/Pass5/Pass5_ExitImageEventListener.h"
+#include "Pass/Pass7/Pass7_TubeListener.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
@@ -13,6 +14,8 @@
 #include "WindowLogic/Pass/UIPass4.h"
 #include "WindowLogic/Pass/UIPass5.h"
 #include "WindowLogic/Pass/UIPass6.h"
+#include "WindowLogic/Pass/UIPass7.h"
+#include "WindowLogic/Pass/UIPass8.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -39,4 +42,7 @@ void RegisterGameComponents() {
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
     r.Register<Pass4_MagnifierImage>("Pass4_MagnifierImage");
     r.Register<Pass5_ExitImageEventListener>("Pass5_ExitImageEventListener");
+    r.Register<UIPass7>("UIPass7");
+    r.Register<UIPass8>("UIPass8");
+    r.Register<Pass7_TubeListener>("Pass7_TubeListener");
 }

@@ -54,6 +54,7 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/PassUI.json",   "DefaultPackage/UI/Pass1.json",    "DefaultPackage/UI/Pass2.json",
     "DefaultPackage/UI/Pass3.json",
     "DefaultPackage/UI/Pass4.json",    "DefaultPackage/UI/Pass5.json",    "DefaultPackage/UI/Pass6.json",
+    "DefaultPackage/UI/Pass7.json",    "DefaultPackage/UI/Pass8.json",    "DefaultPackage/UI/Pass8_Button.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -248,6 +249,16 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass6.json", "Events/Buttons/HideButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass6.json", "Events/Images/BlaceImage", {"Image"}},
         {"DefaultPackage/UI/Pass6.json", "Events/Images/WhiteImage", {"Image"}},
+        {"DefaultPackage/UI/Pass7.json", "", {"UIPass7"}},
+        {"DefaultPackage/UI/Pass7.json", "Tubes", {}},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass8.json", "", {"UIPass8"}},
+        {"DefaultPackage/UI/Pass8.json", "Block/Block", {"GridLayout"}},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass8_Button.json", "", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass8_Button.json", "Text", {"Text"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -282,6 +293,10 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass4.json", "Events/ExitButton", true},
         {"DefaultPackage/UI/Pass6.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass6.json", "Events/Buttons/HideButton", true},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass7.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass8.json", "Events/Buttons/ExitButton", false},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -345,7 +360,8 @@ TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
     for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
-                            "DefaultPackage/UI/Pass4.json", "DefaultPackage/UI/Pass5.json", "DefaultPackage/UI/Pass6.json"}) {
+                            "DefaultPackage/UI/Pass4.json", "DefaultPackage/UI/Pass5.json", "DefaultPackage/UI/Pass6.json",
+                            "DefaultPackage/UI/Pass7.json", "DefaultPackage/UI/Pass8.json"}) {
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {

@@ -3,12 +3,13 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unistd.h>
 
 // A writable copy of content/ for editor-simulation runs, so a test can swap in templates of
 // its own (a level 20, a changed slot) without touching the real content.
 class ContentFixture {
 public:
-    explicit ContentFixture(const std::string& name) : _root(std::filesystem::temp_directory_path() / ("bp-content-" + name)) {
+    explicit ContentFixture(const std::string& name) : _root(std::filesystem::temp_directory_path() / ("bp-content-" + std::to_string(::getpid()) + "-" + name)) {
         namespace fs = std::filesystem;
         fs::remove_all(_root);
         fs::create_directories(_root);

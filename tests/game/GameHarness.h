@@ -6,6 +6,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "GameApp.h"
 #include "ScenarioRunner.h"
@@ -30,7 +31,9 @@ public:
     GameHarness() : GameHarness(GameSetup{}) {}
     explicit GameHarness(GameSetup setup) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _data = std::filesystem::temp_directory_path() / ("bp-game-" + std::string(info->test_suite_name()) + "-" + info->name());
+        // The process id keeps runs from other build trees on this machine apart.
+        _data = std::filesystem::temp_directory_path() /
+                ("bp-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(_data);
         std::filesystem::create_directories(_data);
         if (setup.storedPass >= 0) {
