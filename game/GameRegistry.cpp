@@ -3,11 +3,14 @@
 #include "Boot.h"
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
+#include "Pass/Pass9/Pass9_LigatureImageListener.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
+#include "WindowLogic/Pass/UIPass9.h"
+#include "WindowLogic/Pass/UIPass10.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -26,6 +29,9 @@ void RegisterGameComponents() {
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");
     r.Register<UIPass3>("UIPass3");
+    r.Register<UIPass9>("UIPass9");
+    r.Register<UIPass10>("UIPass10");
     r.Register<ImageEventListener>("ImageEventListener");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
+    r.Register<Pass9_LigatureImageListener>("Pass9_LigatureImageListener");
 }
