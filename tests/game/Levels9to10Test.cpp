@@ -8,6 +8,7 @@
 #include "Pass/Pass9/Pass9_LigatureImageListener.h"
 #include "WindowLogic/Pass/UIPass10.h"
 #include "WindowLogic/Pass/UIPass9.h"
+#include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Button.h"
@@ -53,8 +54,6 @@ protected:
         ASSERT_EQ(level->LigatureCount(), 16u);
     }
     engine::Node* Node(const std::string& name) { return game->Find(Circle(name)); }
-    // The circles on the line, in order, read back from the records by position.
-    std::vector<engine::Vec3> Points() const { return line->Positions(); }
     void ExpectNoLine() {
         EXPECT_TRUE(level->LineRendererNums().empty());
         EXPECT_EQ(line->PositionCount(), 0);
@@ -439,6 +438,44 @@ TEST(Levels9to10Shapes, BothLevelsSolveAtEveryWindowShape) {
                                "tap Pass10/Card/Card/Button2/ExitButton\n"
                                "expect store pass 10\n");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A level whose template lost its nodes logs them and stays inert: its messages and operations
+// do nothing, and nothing crashes.
+TEST(Levels9to10Template, ALevelMissingItsNodesStaysInert) {
+    GameHarness game(GameSetup{});
+    EXPECT_PLAYS(game, "until UIHome shown\n");
+    int errors = 0;
+    const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view) { errors += level == engine::Log::Level::Error; });
+    engine::Node* bare9 = game.App().GetEngine().CreateSceneNode("Pass9");
+    auto* level9 = bare9->AddComponent<UIPass9>();
+    HomeEventDefine::Pass9_Light::SendEventMessage(bare9->Ref());
+    auto request = std::make_shared<Pass9_GetLigature>();
+    request->obj = bare9->Ref();
+    bool answered = false;
+    request->action = [&](std::shared_ptr<Pass9_GetLigatureCallBack>) { answered = true; };
+    HomeEventDefine::Pass9_GetCurrLigature::SendEventMessage(request);
+    engine::Node* bare10 = game.App().GetEngine().CreateSceneNode("Pass10");
+    auto* level10 = bare10->AddComponent<UIPass10>();
+    level10->OnClickStart();
+    level10->OnClickCard(1);
+    level10->OnClickCard(2);
+    game.Frames(30);
+    engine::Log::RemoveSink(sink);
+    EXPECT_GT(errors, 0);
+    EXPECT_FALSE(answered);
+    EXPECT_EQ(level9->LigatureCount(), 0u);
+    EXPECT_TRUE(level9->LineRendererNums().empty());
+    EXPECT_EQ(level10->RunningCoroutines(), 0u);
+    EXPECT_EQ(engine::Tweens::Current().ActiveCount(), 0u);
+    // They still go on back.
+    HomeEventDefine::BackPass::SendEventMessage();
+    game.Frames(1);
+    EXPECT_PLAYS(game, "expect Pass9 absent\nexpect Pass10 absent\n");
 }
 
 }  // namespace

@@ -44,15 +44,15 @@ void UIPass10::Awake() {
     _group.AddListener<HomeEventDefine::UnloadPass, UIPassBase>(this, &UIPassBase::OnHandleEventMessage);
     engine::Lookup find(*this);
     engine::Node* start = find.Node("Events/Buttons/StartButton");
-    engine::Node* exit = find.Get<engine::Button>("Card/Card/Button2/ExitButton") ? find.Node("Card/Card/Button2/ExitButton") : nullptr;
+    auto* exitButton = find.Get<engine::Button>("Card/Card/Button2/ExitButton");
     for (int k = 1; k <= 3; ++k) {
         const std::string path = "Card/Card/Button" + std::to_string(k);
-        if (find.Get<engine::Button>(path)) _cards[k - 1] = find.Node(path)->Ref();
+        if (auto* card = find.Get<engine::Button>(path)) _cards[k - 1] = card->GetNode()->Ref();
         if (engine::Node* cover = find.Node(path + "/Text")) _covers[k - 1] = cover->Ref();
     }
     if (!find.Ok() || !start) return;  // a broken template leaves the level inert
     _start = start->Ref();
-    _exit = exit->Ref();
+    _exit = exitButton->GetNode()->Ref();
     _ready = true;
     BindClick<UIPass10>(this, "Events/Buttons/StartButton", &UIPass10::OnClickStart);
     BindClick<UIPassBase>(this, "Card/Card/Button2/ExitButton", &UIPassBase::OnClickExit);

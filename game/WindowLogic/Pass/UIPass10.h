@@ -1,6 +1,5 @@
 #pragma once
 #include <array>
-#include <functional>
 
 #include "WindowLogic/Pass/UIPassBase.h"
 #include "engine/tween/Sequence.h"

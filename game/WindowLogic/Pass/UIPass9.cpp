@@ -1,7 +1,5 @@
 #include "WindowLogic/Pass/UIPass9.h"
 
-#include <algorithm>
-
 #include "EventDefine/HomeEventDefine.h"
 #include "Pass/Pass9/Pass9_LigatureImageListener.h"
 #include "engine/core/Log.h"
