@@ -12,9 +12,13 @@
 namespace {
 
 constexpr float kFlipStep = 0.1f;
-constexpr float kMove = 0.2f;   // seconds per shuffle move
+constexpr float kMove = 0.2f;  // seconds per shuffle move
 constexpr float kLeft = -430.0f, kMiddle = 0.0f, kRight = 430.0f, kRow = 0.0f, kDip = -600.0f;
 
+// A flip is written out in each routine (routines cannot await one another): shrink the x-scale
+// by 0.1 a frame until it is at or below 0, run the midpoint in that same frame, then grow by 0.1
+// a frame until it is at or above 1. From 1 that is 19 frames, ending at exactly 1.
+//
 // One step of a flip on the x-scale of every card, in 32-bit floats. Returns the first card's
 // new x-scale, which decides for all of them.
 float StepScale(const std::vector<engine::NodeRef>& cards, float delta) {
@@ -33,10 +37,6 @@ float StepScale(const std::vector<engine::NodeRef>& cards, float delta) {
 }
 
 }  // namespace
-
-// A flip, written out in each routine (routines cannot await one another): shrink the x-scale by
-// 0.1 a frame until it is at or below 0, run the midpoint in that same frame, then grow by 0.1 a
-// frame until it is at or above 1. From 1 that is 19 frames, ending at exactly 1.
 
 void UIPass10::Awake() {
     _pass = 10;
@@ -99,11 +99,10 @@ engine::Routine UIPass10::IE_DipslayCard2(int v) {
     const engine::NodeRef cover = _covers[v - 1];
     while (StepScale(card, -kFlipStep) > 0.0f) co_await engine::WaitForFrame{};
     if (engine::Node* n = cover.Get()) n->SetActive(false);
-    if (v == 2)
-        if (engine::Node* exit = _exit.Get()) {
-            exit->SetActive(true);
-            if (auto* button = exit->GetComponent<engine::Button>()) button->SetInteractable(true);
-        }
+    if (engine::Node* exit = _exit.Get(); v == 2 && exit) {
+        exit->SetActive(true);
+        if (auto* button = exit->GetComponent<engine::Button>()) button->SetInteractable(true);
+    }
     while (StepScale(card, kFlipStep) < 1.0f) co_await engine::WaitForFrame{};
     if (v == 2) co_return;  // found: the exit waits, the cards stay untouchable
     co_await engine::WaitForSeconds{0.5f};
