@@ -6,6 +6,7 @@
 #include "Pass/Pass4/Pass4_MagnifierImage.h"
 #include "Pass/Pass5/Pass5_ExitImageEventListener.h"
 #include "Pass/Pass7/Pass7_TubeListener.h"
+#include "Pass/Pass9/Pass9_LigatureImageListener.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
@@ -16,6 +17,8 @@
 #include "WindowLogic/Pass/UIPass6.h"
 #include "WindowLogic/Pass/UIPass7.h"
 #include "WindowLogic/Pass/UIPass8.h"
+#include "WindowLogic/Pass/UIPass9.h"
+#include "WindowLogic/Pass/UIPass10.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -45,4 +48,7 @@ void RegisterGameComponents() {
     r.Register<UIPass7>("UIPass7");
     r.Register<UIPass8>("UIPass8");
     r.Register<Pass7_TubeListener>("Pass7_TubeListener");
+    r.Register<UIPass9>("UIPass9");
+    r.Register<UIPass10>("UIPass10");
+    r.Register<Pass9_LigatureImageListener>("Pass9_LigatureImageListener");
 }

@@ -55,6 +55,7 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/Pass3.json",
     "DefaultPackage/UI/Pass4.json",    "DefaultPackage/UI/Pass5.json",    "DefaultPackage/UI/Pass6.json",
     "DefaultPackage/UI/Pass7.json",    "DefaultPackage/UI/Pass8.json",    "DefaultPackage/UI/Pass8_Button.json",
+    "DefaultPackage/UI/Pass9.json",    "DefaultPackage/UI/Pass10.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -259,6 +260,20 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass8.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass8_Button.json", "", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass8_Button.json", "Text", {"Text"}},
+        {"DefaultPackage/UI/Pass9.json", "", {"UIPass9"}},
+        {"DefaultPackage/UI/Pass9.json", "LineRenderer", {"LineRenderer"}},
+        {"DefaultPackage/UI/Pass9.json", "Ligature/Ligature/Image1", {"Image"}},
+        {"DefaultPackage/UI/Pass9.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass9.json", "Events/Buttons/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass10.json", "", {"UIPass10"}},
+        {"DefaultPackage/UI/Pass10.json", "Events/Buttons/StartButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button1", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button3", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button1/Text", {"Image"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/Text", {"Image"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button3/Text", {"Image"}},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/ExitButton", {"Image", "Button"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -297,6 +312,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass7.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass8.json", "Events/Buttons/Image", false},
         {"DefaultPackage/UI/Pass8.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass9.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass9.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass10.json", "Events/Buttons/StartButton", true},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/ExitButton", true},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button1/Text", false},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/Text", false},
+        {"DefaultPackage/UI/Pass10.json", "Card/Card/Button3/Text", false},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -359,9 +381,10 @@ TEST(ContentLevelWindow, TheSelectContainerHoldsOnlyWhatTheCodeAdds) {
 TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
-    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
-                            "DefaultPackage/UI/Pass4.json", "DefaultPackage/UI/Pass5.json", "DefaultPackage/UI/Pass6.json",
-                            "DefaultPackage/UI/Pass7.json", "DefaultPackage/UI/Pass8.json"}) {
+    // Every level template of the package (UI/PassN.json).
+    const std::regex levelFile(R"(DefaultPackage/UI/Pass\d+\.json)");
+    for (const std::string& rel : kTemplates) {
+        if (!std::regex_match(rel, levelFile)) continue;
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {
