@@ -2,12 +2,16 @@
 
 #include "Boot.h"
 #include "GameLogic/SceneHome.h"
+#include "Pass/Pass11/Pass11_ButterflyListener.h"
+#include "Pass/Pass12/Pass12_BalloonListener.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
+#include "WindowLogic/Pass/UIPass11.h"
+#include "WindowLogic/Pass/UIPass12.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -28,4 +32,8 @@ void RegisterGameComponents() {
     r.Register<UIPass3>("UIPass3");
     r.Register<ImageEventListener>("ImageEventListener");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
+    r.Register<UIPass11>("UIPass11");
+    r.Register<Pass11_ButterflyListener>("Pass11_ButterflyListener");
+    r.Register<UIPass12>("UIPass12");
+    r.Register<Pass12_BalloonListener>("Pass12_BalloonListener");
 }
