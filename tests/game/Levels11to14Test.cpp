@@ -1,7 +1,11 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ContentFixture.h"
 #include "GameHarness.h"
+#include "EventDefine/HomeEventDefine.h"
+#include "Pass/Pass12/Pass12_BalloonListener.h"
 #include "WindowLogic/Pass/UIPass11.h"
 #include "engine/ui/Image.h"
 
@@ -121,6 +125,122 @@ TEST(Level11Test, ASegmentAShadeOffBlackNeverMatchesUntilTapped) {
                            "expect Pass11/Events/Buttons/ExitButton hidden\n" +
                            TapSegment(0) + "expect Pass11/Events/Buttons/ExitButton hidden\n" +  // now white
                            TapSegment(0) + "expect Pass11/Events/Buttons/ExitButton shown\n");  // exact black
+}
+
+// ---- Level 12 -------------------------------------------------------------------------------
+
+const engine::Vec3 kBalloonHome{263.0f, -1006.0f, 0.0f};
+
+std::string At(float x, float y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// The balloon's centre in window pixels.
+void BalloonCentre(GameHarness& game, engine::Node* balloon, float& x, float& y) {
+    const auto r = game.App().ScreenRect(balloon);
+    x = r.x + r.w / 2;
+    y = r.y + r.h / 2;
+}
+
+TEST(Level12Test, TheBalloonFollowsThePointerAndGoesHomeOnReleaseAtAnyHeightBelowTheLimit) {
+    GameHarness game(AtLevel(12));
+    EXPECT_PLAYS(game, ToLevel(12));
+    engine::Node* balloon = game.Find("Pass12/Stab/Balloon");
+    ASSERT_NE(balloon, nullptr);
+    EXPECT_EQ(balloon->LocalPosition(), kBalloonHome);
+    float x, y;
+    BalloonCentre(game, balloon, x, y);
+    // Each way stays clear of the thorns; on a 720 x 1584 window a pixel is two canvas units.
+    const std::vector<std::vector<std::pair<float, float>>> ways = {
+        {{0, -50}, {0, -100}},                   // a little up
+        {{-260, -100}},                          // up and to the left, under the lowest thorns
+        {{-260, -100}, {-260, -300}, {-260, -480}},  // up past them on the left
+    };
+    for (const auto& way : ways) {
+        std::string moves = "press " + At(x, y) + "\n";
+        for (auto [dx, dy] : way) moves += "move " + At(x + dx, y + dy) + "\n";
+        EXPECT_PLAYS(game, moves);
+        const auto [dx, dy] = way.back();
+        EXPECT_EQ(balloon->LocalPosition(), (engine::Vec3{kBalloonHome.x + 2 * dx, kBalloonHome.y - 2 * dy, 0})) << dx << " " << dy;
+        EXPECT_PLAYS(game, "release\n");
+        EXPECT_EQ(balloon->LocalPosition(), kBalloonHome);
+    }
+    EXPECT_PLAYS(game, "expect Pass12/Events/Buttons/ExitButton hidden\n");
+    EXPECT_FALSE(balloon->GetComponent<Pass12_BalloonListener>()->IsWin());
+}
+
+TEST(Level12Test, AThornSendsTheBalloonHomeAndTheDragGoesOnFromThere) {
+    GameHarness game(AtLevel(12));
+    EXPECT_PLAYS(game, ToLevel(12));
+    engine::Node* balloon = game.Find("Pass12/Stab/Balloon");
+    ASSERT_NE(balloon, nullptr);
+    auto* listener = balloon->GetComponent<Pass12_BalloonListener>();
+    float x, y;
+    BalloonCentre(game, balloon, x, y);
+    // Straight up from home runs into the lowest thorns; step until the balloon is sent back.
+    EXPECT_PLAYS(game, "press " + At(x, y) + "\n");
+    float py = y;
+    bool hit = false;
+    for (int i = 0; i < 40 && !hit; ++i) {
+        const float before = balloon->LocalPosition().y;
+        py -= 10;
+        EXPECT_PLAYS(game, "move " + At(x, py) + "\n");
+        hit = balloon->LocalPosition().y < before;
+    }
+    ASSERT_TRUE(hit);
+    // Sent home by the contact, then moved on by that frame's 10 pixels up.
+    EXPECT_EQ(balloon->LocalPosition(), (engine::Vec3{kBalloonHome.x, kBalloonHome.y + 20, 0}));
+    EXPECT_TRUE(listener->IsDown());
+    // Still held: further movement moves it from there without a new press.
+    EXPECT_PLAYS(game, "move " + At(x - 20, py) + "\n");
+    EXPECT_EQ(balloon->LocalPosition(), (engine::Vec3{kBalloonHome.x - 40, kBalloonHome.y + 20, 0}));
+    EXPECT_PLAYS(game, "release\nexpect Pass12/Events/Buttons/ExitButton hidden\n");
+    EXPECT_EQ(balloon->LocalPosition(), kBalloonHome);
+}
+
+TEST(Level12Test, OnlyADraggedFrameStrictlyAbove850WinsAndThenTheBalloonIgnoresEverything) {
+    GameHarness game(AtLevel(12));
+    EXPECT_PLAYS(game, ToLevel(12));
+    engine::Node* balloon = game.Find("Pass12/Stab/Balloon");
+    ASSERT_NE(balloon, nullptr);
+    auto* listener = balloon->GetComponent<Pass12_BalloonListener>();
+    // Put the balloon just under the limit, clear of the thorns, then lift it 10 pixels: 850 exactly.
+    balloon->SetLocalPosition({-300, 830, 0});
+    EXPECT_PLAYS(game, "frames 1\n");
+    float x, y;
+    BalloonCentre(game, balloon, x, y);
+    EXPECT_PLAYS(game, "press " + At(x, y) + "\nmove " + At(x, y - 10) + "\n");
+    EXPECT_EQ(balloon->LocalPosition().y, 850.0f);
+    EXPECT_FALSE(listener->IsWin());
+    EXPECT_PLAYS(game, "expect Pass12/Events/Buttons/ExitButton hidden\nexpect Pass12/Events/Buttons/Image hidden\n"
+                       "move " + At(x, y - 11) + "\n"
+                       "expect Pass12/Events/Buttons/Image shown\nexpect Pass12/Events/Buttons/ExitButton shown\n");
+    EXPECT_TRUE(listener->IsWin());
+    const engine::Vec3 won = balloon->LocalPosition();
+    EXPECT_EQ(won.y, 852.0f);
+    // Moving on, letting go, pressing again and touching a thorn all leave it where it won.
+    EXPECT_PLAYS(game, "move " + At(x + 50, y - 60) + "\nrelease\n");
+    EXPECT_EQ(balloon->LocalPosition(), won);
+    BalloonCentre(game, balloon, x, y);
+    EXPECT_PLAYS(game, "press " + At(x, y) + "\nmove " + At(x, y + 200) + "\nrelease\n");
+    EXPECT_EQ(balloon->LocalPosition(), won);
+    const engine::Vec3 onThorn = game.Find("Pass12/Stab/Thorn3")->LocalPosition();
+    balloon->SetLocalPosition(onThorn);
+    EXPECT_PLAYS(game, "frames 3\n");
+    EXPECT_EQ(balloon->LocalPosition(), onThorn);
+    // The win is reported once: the level's exit still clears it.
+    EXPECT_PLAYS(game, "tap Pass12/Events/Buttons/ExitButton\nexpect PassUI/Clearance shown\nexpect store pass 12\n");
+}
+
+// Left mid-drag: the level goes with nothing of it still running.
+TEST(Level12Test, LeavingMidDragLeavesNothingBehind) {
+    GameHarness game(AtLevel(12));
+    EXPECT_PLAYS(game, ToLevel(12));
+    engine::Node* balloon = game.Find("Pass12/Stab/Balloon");
+    ASSERT_NE(balloon, nullptr);
+    float x, y;
+    BalloonCentre(game, balloon, x, y);
+    EXPECT_PLAYS(game, "press " + At(x, y) + "\nmove " + At(x, y - 40) + "\n");
+    HomeEventDefine::BackPass::SendEventMessage();
+    EXPECT_PLAYS(game, "move " + At(x, y - 80) + "\nrelease\nframes 2\nexpect Pass12 absent\n");
 }
 
 }  // namespace
