@@ -12,6 +12,7 @@
 #include "WindowLogic/Pass/UIPass3.h"
 #include "WindowLogic/Pass/UIPass11.h"
 #include "WindowLogic/Pass/UIPass12.h"
+#include "WindowLogic/Pass/UIPass13.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -36,4 +37,5 @@ void RegisterGameComponents() {
     r.Register<Pass11_ButterflyListener>("Pass11_ButterflyListener");
     r.Register<UIPass12>("UIPass12");
     r.Register<Pass12_BalloonListener>("Pass12_BalloonListener");
+    r.Register<UIPass13>("UIPass13");
 }

@@ -5,8 +5,10 @@
 #include "ContentFixture.h"
 #include "GameHarness.h"
 #include "EventDefine/HomeEventDefine.h"
+#include "EventDefine/SoundEventDefine.h"
 #include "Pass/Pass12/Pass12_BalloonListener.h"
 #include "WindowLogic/Pass/UIPass11.h"
+#include "WindowLogic/Pass/UIPass13.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -241,6 +243,81 @@ TEST(Level12Test, LeavingMidDragLeavesNothingBehind) {
     EXPECT_PLAYS(game, "press " + At(x, y) + "\nmove " + At(x, y - 40) + "\n");
     HomeEventDefine::BackPass::SendEventMessage();
     EXPECT_PLAYS(game, "move " + At(x, y - 80) + "\nrelease\nframes 2\nexpect Pass12 absent\n");
+}
+
+// ---- Level 13 -------------------------------------------------------------------------------
+
+std::string Press(int digit) { return "tap Pass13/Count/Digit/#" + std::to_string(digit - 1) + "\n"; }
+
+std::string Shows(const std::string& first, const std::string& second, bool image, bool exit) {
+    return "expect Pass13/Count/Count/Image1/TextNum1 text \"" + first + "\"\n"
+           "expect Pass13/Count/Count/Image2/TextNum2 text \"" + second + "\"\n"
+           "expect Pass13/Events/Buttons/Image " + (image ? "shown" : "hidden") + "\n"
+           "expect Pass13/Events/Buttons/ExitButton " + (exit ? "shown" : "hidden") + "\n";
+}
+
+TEST(Level13Test, TheKeysAreLabelledOneToNine) {
+    GameHarness game(AtLevel(13));
+    EXPECT_PLAYS(game, ToLevel(13));
+    std::string script = "expect Pass13/Count/Digit children 9\n";
+    for (int k = 0; k < 9; ++k) script += "expect Pass13/Count/Digit/#" + std::to_string(k) + "/Text text \"" + std::to_string(k + 1) + "\"\n";
+    EXPECT_PLAYS(game, script + Shows("", "", false, false));
+}
+
+// Only a signed difference of exactly 5 opens the exit; anything else clears a second after
+// the second number, and the next press is a first number again.
+TEST(Level13Test, ADifferenceOfFiveShowsTheExitAndAnyOtherClearsASecondLater) {
+    const struct {
+        int first, second;
+        bool right;
+    } cases[] = {{9, 4, true}, {6, 1, true}, {4, 9, false}, {9, 3, false}, {5, 5, false}};
+    for (const auto& c : cases) {
+        GameHarness game(AtLevel(13));
+        EXPECT_PLAYS(game, ToLevel(13));
+        const std::string a = std::to_string(c.first), b = std::to_string(c.second);
+        EXPECT_PLAYS(game, Press(c.first) + Shows(a, "", false, false) + Press(c.second) + Shows(a, b, true, c.right) +
+                               "wait 0.9\n" + Shows(a, b, true, c.right) + "wait 0.2\n" +
+                               (c.right ? Shows(a, b, true, true) : Shows("", "", false, false)));
+        auto* level = game.Find("Pass13")->GetComponent<UIPass13>();
+        EXPECT_EQ(level->CurrNum(), c.right ? 1 : 0) << a << " - " << b;
+        if (!c.right) {
+            EXPECT_EQ(level->Num1(), 0);
+            EXPECT_EQ(level->Num2(), 0);
+            EXPECT_PLAYS(game, Press(7) + Shows("7", "", false, false));
+        }
+    }
+}
+
+// 9, 3 and then 4 within the second: the exit shows at once, and the reset that 3 scheduled
+// still clears the texts a second after 3; the exit stays.
+TEST(Level13Test, APendingResetStillClearsAfterARightThirdPress) {
+    GameHarness game(AtLevel(13));
+    EXPECT_PLAYS(game, ToLevel(13));
+    EXPECT_PLAYS(game, Press(9) + Press(3) + "wait 0.5\n" + Press(4) + Shows("9", "4", true, true) + "wait 0.45\n" +
+                           Shows("9", "4", true, true) + "wait 0.1\n" + Shows("", "", false, true) +
+                           // A fresh attempt after the win: a wrong pair clears again, the exit stays.
+                           Press(2) + Press(8) + Shows("2", "8", true, true) + "wait 1.1\n" + Shows("", "", false, true) +
+                           "tap Pass13/Events/Buttons/ExitButton\nexpect PassUI/Clearance shown\nexpect store pass 13\n");
+}
+
+TEST(Level13Test, AfterAWinAnotherDigitReplacesTheSecondNumberAndEveryPressClicks) {
+    GameHarness game(AtLevel(13));
+    EXPECT_PLAYS(game, ToLevel(13));
+    int clicks = 0;
+    engine::EventGroup group;
+    group.AddListener<SoundEventDefine::PlayClick>([&](const engine::IEventMessage*) { ++clicks; });
+    EXPECT_PLAYS(game, Press(9) + Press(4) + Shows("9", "4", true, true) + Press(1) + Shows("9", "1", true, true) +
+                           Press(4) + "wait 1.1\n");
+    EXPECT_EQ(clicks, 4);
+    // The wrong 1 scheduled a reset; the right 4 after it did not cancel it.
+    EXPECT_PLAYS(game, Shows("", "", false, true));
+}
+
+// Leaving while a reset is pending: the level goes and the call goes with it.
+TEST(Level13Test, LeavingWithAResetPendingLeavesNothingBehind) {
+    GameHarness game(AtLevel(13));
+    EXPECT_PLAYS(game, ToLevel(13));
+    EXPECT_PLAYS(game, Press(1) + Press(2) + "tap PassUI/Events/Buttons/BackButton\nexpect Pass13 absent\nwait 1.5\nexpect UIHome shown\n");
 }
 
 }  // namespace
