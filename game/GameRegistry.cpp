@@ -4,6 +4,7 @@
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass11/Pass11_ButterflyListener.h"
 #include "Pass/Pass12/Pass12_BalloonListener.h"
+#include "Pass/Pass14/Pass14_ExpressionLinstener.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
@@ -13,6 +14,7 @@
 #include "WindowLogic/Pass/UIPass11.h"
 #include "WindowLogic/Pass/UIPass12.h"
 #include "WindowLogic/Pass/UIPass13.h"
+#include "WindowLogic/Pass/UIPass14.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -38,4 +40,6 @@ void RegisterGameComponents() {
     r.Register<UIPass12>("UIPass12");
     r.Register<Pass12_BalloonListener>("Pass12_BalloonListener");
     r.Register<UIPass13>("UIPass13");
+    r.Register<UIPass14>("UIPass14");
+    r.Register<Pass14_ExpressionLinstener>("Pass14_ExpressionLinstener");
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,8 +8,10 @@
 #include "EventDefine/HomeEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
 #include "Pass/Pass12/Pass12_BalloonListener.h"
+#include "Pass/Pass14/Pass14_ExpressionLinstener.h"
 #include "WindowLogic/Pass/UIPass11.h"
 #include "WindowLogic/Pass/UIPass13.h"
+#include "WindowLogic/Pass/UIPass14.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -318,6 +321,160 @@ TEST(Level13Test, LeavingWithAResetPendingLeavesNothingBehind) {
     GameHarness game(AtLevel(13));
     EXPECT_PLAYS(game, ToLevel(13));
     EXPECT_PLAYS(game, Press(1) + Press(2) + "tap PassUI/Events/Buttons/BackButton\nexpect Pass13 absent\nwait 1.5\nexpect UIHome shown\n");
+}
+
+// ---- Level 14 -------------------------------------------------------------------------------
+
+const char* kPieces[] = {"Smile", "Laugh", "Wink", "Sad", "Surprised", "Angry"};
+
+std::string Piece(const std::string& name) { return "Pass14/Expression/Expression/" + name; }
+
+std::string DragToExit(const std::string& name) { return "drag " + Piece(name) + " Pass14/Events/Buttons/ExitButton 0.4\nwait 1\n"; }
+
+// Holds the piece and moves the pointer towards the exit a few pixels a frame until the piece
+// touches the target; returns the piece's position just before that frame, or false.
+bool HoldOntoTarget(GameHarness& game, engine::Node* piece, engine::Vec3& before, float& px, float& py) {
+    const auto r = game.App().ScreenRect(piece);
+    px = r.x + r.w / 2;
+    py = r.y + r.h / 2;
+    const auto e = game.App().ScreenRect(game.Find("Pass14/Events/Buttons/ExitButton"));
+    const float ex = e.x + e.w / 2, ey = e.y + e.h / 2;
+    EXPECT_PLAYS(game, "press " + At(px, py) + "\n");
+    auto* listener = piece->GetComponent<Pass14_ExpressionLinstener>();
+    for (int i = 0; i < 200; ++i) {
+        before = piece->LocalPosition();
+        px += (ex - px) / std::max(1, 60 - i);
+        py += (ey - py) / std::max(1, 60 - i);
+        EXPECT_PLAYS(game, "move " + At(px, py) + "\n");
+        if (!listener->IsPlay()) return true;
+    }
+    return false;
+}
+
+TEST(Level14Test, APieceDroppedAwayFromTheExitStaysThereAndCanBeMovedAgain) {
+    GameHarness game(AtLevel(14));
+    EXPECT_PLAYS(game, ToLevel(14));
+    engine::Node* piece = game.Find(Piece("Sad"));
+    ASSERT_NE(piece, nullptr);
+    const engine::Vec3 start = piece->LocalPosition();
+    const auto r = game.App().ScreenRect(piece);
+    const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+    // 100 pixels right and 50 down on a 720 x 1584 window: 200 units right, 100 down.
+    EXPECT_PLAYS(game, "drag " + At(x, y) + " " + At(x + 100, y + 50) + " 0.2\nframes 5\n");
+    EXPECT_EQ(piece->LocalPosition(), (engine::Vec3{start.x + 200, start.y - 100, start.z}));
+    // Dropped over another face: an untagged contact that changes nothing.
+    EXPECT_PLAYS(game, "drag " + Piece("Sad") + " " + Piece("Angry") + " 0.3\nframes 5\n");
+    EXPECT_TRUE(piece->GetComponent<Pass14_ExpressionLinstener>()->IsPlay());
+    EXPECT_TRUE(game.Find(Piece("Angry"))->GetComponent<Pass14_ExpressionLinstener>()->IsPlay());
+    const engine::Vec3 dropped = piece->LocalPosition();
+    EXPECT_PLAYS(game, "drag " + Piece("Sad") + " 200 700 0.2\n");
+    EXPECT_NE(piece->LocalPosition(), dropped);
+    EXPECT_EQ(piece->LocalScale(), (engine::Vec3{1, 1, 1}));
+    EXPECT_EQ(game.Find("Pass14")->GetComponent<UIPass14>()->ExpressionNum(), 0);
+}
+
+// On the target the piece stops following at once, even held, and glides a hundredth of the
+// way per frame while it shrinks by 0.02; it is gone on the 51st step.
+TEST(Level14Test, ATouchedPieceStopsFollowingAndVanishesOnThe51stStep) {
+    GameHarness game(AtLevel(14));
+    EXPECT_PLAYS(game, ToLevel(14));
+    engine::Node* piece = game.Find(Piece("Laugh"));
+    engine::Node* target = game.Find("Pass14/Expression/Target");
+    ASSERT_TRUE(piece && target);
+    engine::NodeRef ref = piece->Ref();
+    engine::Vec3 o;
+    float px, py;
+    ASSERT_TRUE(HoldOntoTarget(game, piece, o, px, py));
+    const engine::Vec3 t = target->LocalPosition();
+    engine::Vec3 expect{o.x + (t.x - o.x) / 100.0f, o.y + (t.y - o.y) / 100.0f, o.z + (t.z - o.z) / 100.0f};
+    EXPECT_EQ(piece->LocalPosition(), expect);
+    EXPECT_FLOAT_EQ(piece->LocalScale().x, 0.98f);
+    EXPECT_EQ(piece->LocalScale().z, 1.0f);
+    // The pointer moves on and lets go: the piece only glides.
+    EXPECT_PLAYS(game, "move " + At(px + 200, py - 300) + "\n");
+    expect = {expect.x + (t.x - expect.x) / 100.0f, expect.y + (t.y - expect.y) / 100.0f, expect.z + (t.z - expect.z) / 100.0f};
+    EXPECT_EQ(piece->LocalPosition(), expect);
+    EXPECT_PLAYS(game, "release\n");  // the third step
+    game.Frames(47);                  // steps 4 to 50
+    ASSERT_TRUE(ref);
+    EXPECT_GT(piece->LocalScale().x, 0.0f);
+    EXPECT_LT(piece->LocalScale().x, 0.001f);
+    auto* level = game.Find("Pass14")->GetComponent<UIPass14>();
+    EXPECT_EQ(level->ExpressionNum(), 0);
+    game.Frames(1);  // step 51
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(level->ExpressionNum(), 1);
+}
+
+TEST(Level14Test, TheExitWorksFromTheFifthVanishedPieceAndASixthChangesNothing) {
+    GameHarness game(AtLevel(14));
+    EXPECT_PLAYS(game, ToLevel(14));
+    auto* level = game.Find("Pass14")->GetComponent<UIPass14>();
+    std::string four;
+    for (int i = 0; i < 4; ++i) four += DragToExit(kPieces[i]);
+    EXPECT_PLAYS(game, four + "expect Pass14/Events/Buttons/ExitButton shown\nexpect Pass14/Events/Buttons/ExitButton disabled\n"
+                              "tap Pass14/Events/Buttons/ExitButton\nexpect PassUI/Clearance hidden\nexpect store pass 13\n");
+    EXPECT_EQ(level->ExpressionNum(), 4);
+    EXPECT_PLAYS(game, DragToExit(kPieces[4]) + "expect Pass14/Events/Buttons/ExitButton interactable\n");
+    EXPECT_EQ(level->ExpressionNum(), 5);
+    EXPECT_PLAYS(game, DragToExit(kPieces[5]) + "expect Pass14/Expression/Expression children 0\n"
+                                                "expect Pass14/Events/Buttons/ExitButton interactable\n"
+                                                "expect PassUI/Clearance hidden\n"
+                                                "tap Pass14/Events/Buttons/ExitButton\nexpect PassUI/Clearance shown\nexpect store pass 14\n");
+    EXPECT_EQ(level->ExpressionNum(), 6);
+}
+
+// Two tagged colliders touched at once: two absorbs run side by side, the piece shrinks twice as
+// fast, and it still vanishes once.
+TEST(Level14Test, ASecondTaggedContactRunsASecondAbsorb) {
+    ContentFixture content("pass14-two-targets");
+    auto pass14 = content.Read("UI/Pass14.json");
+    auto* target = ContentFixture::NodeAt(pass14, "Expression/Target");
+    ASSERT_NE(target, nullptr);
+    nlohmann::json second = *target;
+    second["name"] = "Target2";
+    auto& children = (*ContentFixture::NodeAt(pass14, "Expression"))["children"];
+    children.insert(children.begin(), second);
+    content.Write("UI/Pass14.json", pass14);
+    GameSetup setup = AtLevel(14);
+    setup.contentDir = content.Dir();
+    GameHarness game(setup);
+    EXPECT_PLAYS(game, ToLevel(14));
+    engine::Node* piece = game.Find(Piece("Angry"));
+    ASSERT_NE(piece, nullptr);
+    engine::NodeRef ref = piece->Ref();
+    auto* listener = piece->GetComponent<Pass14_ExpressionLinstener>();
+    // Straight down onto both targets, which lie one on the other: both contacts begin in one frame.
+    const auto r = game.App().ScreenRect(piece);
+    const float x = r.x + r.w / 2, y = r.y + r.h / 2;
+    EXPECT_PLAYS(game, "press " + At(x, y) + "\n");
+    float py = y;
+    for (int i = 0; i < 200 && listener->IsPlay(); ++i) {
+        py += 5;
+        EXPECT_PLAYS(game, "move " + At(x, py) + "\n");
+    }
+    ASSERT_FALSE(listener->IsPlay());
+    EXPECT_EQ(listener->RunningCoroutines(), 2u);
+    EXPECT_FLOAT_EQ(piece->LocalScale().x, 0.96f);
+    EXPECT_PLAYS(game, "release\n");  // steps 3 and 4
+    game.Frames(23);                  // steps 5 to 50
+    ASSERT_TRUE(ref);
+    EXPECT_GT(piece->LocalScale().x, 0.0f);
+    game.Frames(1);  // the 51st step, taken by the first sequence, ends the piece and the second
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(game.Find("Pass14")->GetComponent<UIPass14>()->ExpressionNum(), 1);
+}
+
+// Left while a piece is being absorbed: nothing of the level runs on.
+TEST(Level14Test, LeavingMidAbsorbLeavesNothingBehind) {
+    GameHarness game(AtLevel(14));
+    EXPECT_PLAYS(game, ToLevel(14));
+    int counted = 0;
+    engine::EventGroup group;
+    group.AddListener<HomeEventDefine::Pass14_Expression>([&](const engine::IEventMessage*) { ++counted; });
+    EXPECT_PLAYS(game, "drag " + Piece("Wink") + " Pass14/Events/Buttons/ExitButton 0.4\nframes 5\n"
+                       "tap PassUI/Events/Buttons/BackButton\nexpect Pass14 absent\nwait 1.5\nexpect UIHome shown\n");
+    EXPECT_EQ(counted, 0);
 }
 
 }  // namespace
