@@ -52,6 +52,8 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/UIHome.json",   "DefaultPackage/UI/UISelect.json", "DefaultPackage/UI/SelectPassButton.json",
     "DefaultPackage/UI/PassUI.json",   "DefaultPackage/UI/Pass1.json",    "DefaultPackage/UI/Pass2.json",
     "DefaultPackage/UI/Pass3.json",
+    "DefaultPackage/UI/Pass11.json",   "DefaultPackage/UI/Pass12.json",   "DefaultPackage/UI/Pass13.json",
+    "DefaultPackage/UI/Pass14.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -239,6 +241,24 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image3", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass11.json", "", {"UIPass11"}},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/Image", {}},
+        {"DefaultPackage/UI/Pass11.json", "Butterfly/Butterfly/Butterfly", {}},
+        {"DefaultPackage/UI/Pass12.json", "", {"UIPass12"}},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/Image", {}},
+        {"DefaultPackage/UI/Pass12.json", "Stab/Balloon", {"Image", "CircleCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass13.json", "", {"UIPass13"}},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/Image", {}},
+        {"DefaultPackage/UI/Pass13.json", "Count/Digit", {}},
+        {"DefaultPackage/UI/Pass13.json", "Count/Count/Image1/TextNum1", {"Text"}},
+        {"DefaultPackage/UI/Pass13.json", "Count/Count/Image2/TextNum2", {"Text"}},
+        {"DefaultPackage/UI/Pass14.json", "", {"UIPass14"}},
+        {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass14.json", "Expression/Expression", {}},
+        {"DefaultPackage/UI/Pass14.json", "Expression/Target", {"BoxCollider2D"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -269,6 +289,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass2.json", "Events/Buttons/ExitButton", true},
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass3.json", "Events/Images", true},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -331,7 +358,9 @@ TEST(ContentLevelWindow, TheSelectContainerHoldsOnlyWhatTheCodeAdds) {
 TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
-    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json"}) {
+    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
+                            "DefaultPackage/UI/Pass11.json", "DefaultPackage/UI/Pass12.json", "DefaultPackage/UI/Pass13.json",
+                            "DefaultPackage/UI/Pass14.json"}) {
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {

@@ -66,6 +66,26 @@ TEST(Level11Test, SetUpNumbersTheSegmentsAndRecordsTheirTemplateColours) {
 
 // The white test: within 0.00001 of white (squared distance) counts as white and turns black;
 // anything else, black or grey or almost white, turns white.
+// Solvable by sight: the left wing (0-4) shows the answer and the right wing (5-9) mirrors its
+// places, segment i opposite segment 9 - i, and starts unpainted.
+TEST(Level11Test, TheRightWingMirrorsTheLeftWingsPlacesAndStartsUnpainted) {
+    GameHarness game(AtLevel(11));
+    EXPECT_PLAYS(game, ToLevel(11));
+    const engine::Color black{0, 0, 0, 1}, white{1, 1, 1, 1};
+    const engine::Color model[5] = {black, white, black, white, black};
+    for (int i = 0; i < 5; ++i) {
+        engine::Node* left = game.Find(kSegments + std::to_string(i));
+        engine::Node* right = game.Find(kSegments + std::to_string(9 - i));
+        ASSERT_TRUE(left && right);
+        EXPECT_EQ(right->LocalPosition().x, -left->LocalPosition().x) << i;
+        EXPECT_EQ(right->LocalPosition().y, left->LocalPosition().y) << i;
+        EXPECT_EQ(right->Size(), left->Size()) << i;
+        EXPECT_EQ(SegmentImage(game, i)->GetColor(), model[i]) << i;
+        const engine::Color c = SegmentImage(game, 9 - i)->GetColor();
+        EXPECT_FALSE(c == black || c == white) << 9 - i;
+    }
+}
+
 TEST(Level11Test, ATapTurnsWhiteBlackAndEveryOtherColourWhite) {
     GameHarness game(AtLevel(11));
     EXPECT_PLAYS(game, ToLevel(11));
