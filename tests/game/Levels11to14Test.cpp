@@ -1,17 +1,21 @@
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ContentFixture.h"
 #include "GameHarness.h"
+#include "Component/Data/GameData.h"
 #include "EventDefine/HomeEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
 #include "Pass/Pass12/Pass12_BalloonListener.h"
 #include "Pass/Pass14/Pass14_ExpressionLinstener.h"
 #include "WindowLogic/Pass/UIPass11.h"
+#include "WindowLogic/Pass/UIPass12.h"
 #include "WindowLogic/Pass/UIPass13.h"
 #include "WindowLogic/Pass/UIPass14.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Image.h"
 
 namespace {
@@ -495,6 +499,36 @@ TEST(Level14Test, LeavingMidAbsorbLeavesNothingBehind) {
     EXPECT_PLAYS(game, "drag " + Piece("Wink") + " Pass14/Events/Buttons/ExitButton 0.4\nframes 5\n"
                        "tap PassUI/Events/Buttons/BackButton\nexpect Pass14 absent\nwait 1.5\nexpect UIHome shown\n");
     EXPECT_EQ(counted, 0);
+}
+
+// ---- all four -------------------------------------------------------------------------------
+
+// A level whose template lost its nodes logs them and stays inert: its own messages do nothing.
+TEST(Levels11to14TemplateTest, ALevelMissingItsNodesStaysInert) {
+    GameHarness game(GameSetup{});
+    EXPECT_PLAYS(game, "until UIHome shown\n");
+    int errors = 0;
+    const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view) { errors += level == engine::Log::Level::Error; });
+    engine::Node* bare11 = game.App().GetEngine().CreateSceneNode("Pass11");
+    engine::Node* bare12 = game.App().GetEngine().CreateSceneNode("Pass12");
+    engine::Node* bare13 = game.App().GetEngine().CreateSceneNode("Pass13");
+    engine::Node* bare14 = game.App().GetEngine().CreateSceneNode("Pass14");
+    auto* level11 = bare11->AddComponent<UIPass11>();
+    bare12->AddComponent<UIPass12>();
+    auto* level13 = bare13->AddComponent<UIPass13>();
+    auto* level14 = bare14->AddComponent<UIPass14>();
+    auto wing = std::make_shared<Pass11_Butterfly>();
+    wing->index = 3;
+    HomeEventDefine::Pass11_ButterflyColor::SendEventMessage(wing);
+    HomeEventDefine::Pass12_Win::SendEventMessage();
+    for (int i = 0; i < 6; ++i) HomeEventDefine::Pass14_Expression::SendEventMessage();
+    game.Frames(2);
+    engine::Log::RemoveSink(sink);
+    EXPECT_GE(errors, 4);
+    EXPECT_EQ(level11->Write()[3], (engine::Color{0, 0, 0, 0}));
+    EXPECT_EQ(level13->CurrNum(), 0);
+    EXPECT_EQ(level14->ExpressionNum(), 0);
+    for (engine::Node* n : {bare11, bare12, bare13, bare14}) EXPECT_EQ(n->ChildCount(), 0u);
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ void UIPass11::Awake() {
     engine::Lookup find(*this);
     if (engine::Node* n = find.Node("Events/Buttons/ExitButton")) _exit = n->Ref();
     if (engine::Node* n = find.Node("Events/Buttons/Image")) _image = n->Ref();
+    if (engine::Node* n = find.Node("Butterfly/Butterfly/Butterfly")) _butterfly = n->Ref();
     if (!find.Ok()) return;  // a broken template leaves the level inert
     InitButterfly();
     _group.AddListener<HomeEventDefine::Pass11_ButterflyColor>(this, &UIPass11::OnHandleEventMessage);
 }
 
 void UIPass11::InitButterfly() {
-    engine::Lookup find(*this);
-    engine::Node* container = find.Node("Butterfly/Butterfly/Butterfly");
+    engine::Node* container = _butterfly.Get();
     if (!container) return;
     for (size_t i = 0; i < container->ChildCount(); ++i) {
         engine::Node* segment = container->Child(i);

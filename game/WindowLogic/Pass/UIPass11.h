@@ -22,4 +22,5 @@ private:
     std::vector<engine::Color> _write;
     engine::NodeRef _exit;
     engine::NodeRef _image;
+    engine::NodeRef _butterfly;  // the segment container
 };
