@@ -2,6 +2,9 @@
 
 #include "Boot.h"
 #include "GameLogic/SceneHome.h"
+#include "Pass/Pass11/Pass11_ButterflyListener.h"
+#include "Pass/Pass12/Pass12_BalloonListener.h"
+#include "Pass/Pass14/Pass14_ExpressionLinstener.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "Pass/Pass4/Pass4_MagnifierImage.h"
 #include "Pass/Pass5/Pass5_ExitImageEventListener.h"
@@ -19,6 +22,10 @@
 #include "WindowLogic/Pass/UIPass8.h"
 #include "WindowLogic/Pass/UIPass9.h"
 #include "WindowLogic/Pass/UIPass10.h"
+#include "WindowLogic/Pass/UIPass11.h"
+#include "WindowLogic/Pass/UIPass12.h"
+#include "WindowLogic/Pass/UIPass13.h"
+#include "WindowLogic/Pass/UIPass14.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -51,4 +58,11 @@ void RegisterGameComponents() {
     r.Register<UIPass9>("UIPass9");
     r.Register<UIPass10>("UIPass10");
     r.Register<Pass9_LigatureImageListener>("Pass9_LigatureImageListener");
+    r.Register<UIPass11>("UIPass11");
+    r.Register<Pass11_ButterflyListener>("Pass11_ButterflyListener");
+    r.Register<UIPass12>("UIPass12");
+    r.Register<Pass12_BalloonListener>("Pass12_BalloonListener");
+    r.Register<UIPass13>("UIPass13");
+    r.Register<UIPass14>("UIPass14");
+    r.Register<Pass14_ExpressionLinstener>("Pass14_ExpressionLinstener");
 }

@@ -56,6 +56,8 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/Pass4.json",    "DefaultPackage/UI/Pass5.json",    "DefaultPackage/UI/Pass6.json",
     "DefaultPackage/UI/Pass7.json",    "DefaultPackage/UI/Pass8.json",    "DefaultPackage/UI/Pass8_Button.json",
     "DefaultPackage/UI/Pass9.json",    "DefaultPackage/UI/Pass10.json",
+    "DefaultPackage/UI/Pass11.json",   "DefaultPackage/UI/Pass12.json",   "DefaultPackage/UI/Pass13.json",
+    "DefaultPackage/UI/Pass14.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -274,6 +276,24 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/Text", {"Image"}},
         {"DefaultPackage/UI/Pass10.json", "Card/Card/Button3/Text", {"Image"}},
         {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass11.json", "", {"UIPass11"}},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/Image", {}},
+        {"DefaultPackage/UI/Pass11.json", "Butterfly/Butterfly/Butterfly", {}},
+        {"DefaultPackage/UI/Pass12.json", "", {"UIPass12"}},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/Image", {}},
+        {"DefaultPackage/UI/Pass12.json", "Stab/Balloon", {"Image", "CircleCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass13.json", "", {"UIPass13"}},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/Image", {}},
+        {"DefaultPackage/UI/Pass13.json", "Count/Digit", {}},
+        {"DefaultPackage/UI/Pass13.json", "Count/Count/Image1/TextNum1", {"Text"}},
+        {"DefaultPackage/UI/Pass13.json", "Count/Count/Image2/TextNum2", {"Text"}},
+        {"DefaultPackage/UI/Pass14.json", "", {"UIPass14"}},
+        {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass14.json", "Expression/Expression", {}},
+        {"DefaultPackage/UI/Pass14.json", "Expression/Target", {"BoxCollider2D"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -319,6 +339,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass10.json", "Card/Card/Button1/Text", false},
         {"DefaultPackage/UI/Pass10.json", "Card/Card/Button2/Text", false},
         {"DefaultPackage/UI/Pass10.json", "Card/Card/Button3/Text", false},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass11.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass12.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass13.json", "Events/Buttons/Image", false},
+        {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);

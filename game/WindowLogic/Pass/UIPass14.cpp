@@ -1,0 +1,31 @@
+#include "WindowLogic/Pass/UIPass14.h"
+
+#include "EventDefine/HomeEventDefine.h"
+#include "Pass/Pass14/Pass14_ExpressionLinstener.h"
+#include "engine/core/Lookup.h"
+
+void UIPass14::Awake() {
+    UIPassBase::Awake();
+    _pass = 14;
+    _expressionNum = 0;
+    InitUI();
+}
+
+void UIPass14::InitUI() {
+    engine::Lookup find(*this);
+    engine::Node* pieces = find.Node("Expression/Expression");
+    auto* exit = find.Get<engine::Button>("Events/Buttons/ExitButton");
+    if (!find.Ok()) return;  // a broken template leaves the level inert
+    _exitButton = exit->RefAs<engine::Button>();
+    for (size_t i = 0; i < pieces->ChildCount(); ++i) pieces->Child(i)->AddComponent<Pass14_ExpressionLinstener>();
+    _group.AddListener<HomeEventDefine::Pass14_Expression>(this, &UIPass14::OnHandleEventMessage);
+}
+
+void UIPass14::OnHandleEventMessage(const engine::IEventMessage* message) {
+    UIPassBase::OnHandleEventMessage(message);
+    if (!engine::IsMessage<HomeEventDefine::Pass14_Expression>(message)) return;
+    _expressionNum += 1;
+    if (_expressionNum == 5) {
+        if (auto* button = _exitButton.Get()) button->SetInteractable(true);
+    }
+}
