@@ -2,11 +2,14 @@
 
 #include "Boot.h"
 #include "GameLogic/SceneHome.h"
+#include "Pass/Pass19/Pass19_MazeListener.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
+#include "WindowLogic/Pass/UIPass19.h"
+#include "WindowLogic/Pass/UIPass20.h"
 #include "WindowLogic/Pass/UIPass3.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/UIHomeWindow.h"
@@ -28,4 +31,7 @@ void RegisterGameComponents() {
     r.Register<UIPass3>("UIPass3");
     r.Register<ImageEventListener>("ImageEventListener");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
+    r.Register<UIPass19>("UIPass19");
+    r.Register<Pass19_MazeListener>("Pass19_MazeListener");
+    r.Register<UIPass20>("UIPass20");
 }
