@@ -5,8 +5,15 @@ file(GLOB SCENARIOS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/*.sc
 foreach(scn ${SCENARIOS})
   get_filename_component(name ${scn} NAME_WE)
   set(data ${CMAKE_BINARY_DIR}/scenario-data/${name})
+  # A scenario that starts from stored progress says so in a line "# store: pass N".
+  file(STRINGS ${scn} storeLine REGEX "^# store: pass [0-9]+$" LIMIT_COUNT 1)
+  set(store "")
+  if(storeLine)
+    string(REGEX REPLACE "^# store: pass " "" storedPass "${storeLine}")
+    set(store "{\"version\":1,\"values\":{\"pass\":{\"type\":\"int\",\"value\":${storedPass}}}}")
+  endif()
   add_test(NAME scenario.${name}
-    COMMAND sh -c "rm -rf \"$1\" && exec \"$2\" --headless --seed 1 --data-dir \"$1\" --script \"$3\"" sh ${data} $<TARGET_FILE:game> ${scn}
+    COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && { [ -z \"\${4:-}\" ] || printf '%s' \"$4\" > \"$1/store.json\"; } && exec \"$2\" --headless --seed 1 --data-dir \"$1\" --script \"$3\"" sh ${data} $<TARGET_FILE:game> ${scn} "${store}"
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(scenario.${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
 endforeach()
