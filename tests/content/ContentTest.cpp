@@ -52,6 +52,7 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/UIHome.json",   "DefaultPackage/UI/UISelect.json", "DefaultPackage/UI/SelectPassButton.json",
     "DefaultPackage/UI/PassUI.json",   "DefaultPackage/UI/Pass1.json",    "DefaultPackage/UI/Pass2.json",
     "DefaultPackage/UI/Pass3.json",
+    "DefaultPackage/UI/Pass19.json",   "DefaultPackage/UI/Pass20.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -239,6 +240,16 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image3", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass19.json", "", {"UIPass19"}},
+        {"DefaultPackage/UI/Pass19.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass19.json", "Maze/Maze2/MazeImage", {"Image"}},
+        {"DefaultPackage/UI/Pass20.json", "", {"UIPass20"}},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ReButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton1", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton2", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton3", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton4", {"Image", "Button"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -269,6 +280,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass2.json", "Events/Buttons/ExitButton", true},
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass3.json", "Events/Images", true},
+        {"DefaultPackage/UI/Pass19.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ReButton", false},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton1", true},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton2", true},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton3", true},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton4", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -331,7 +349,8 @@ TEST(ContentLevelWindow, TheSelectContainerHoldsOnlyWhatTheCodeAdds) {
 TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
-    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json"}) {
+    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
+                            "DefaultPackage/UI/Pass19.json", "DefaultPackage/UI/Pass20.json"}) {
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {
