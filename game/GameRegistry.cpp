@@ -5,6 +5,7 @@
 #include "Pass/Pass11/Pass11_ButterflyListener.h"
 #include "Pass/Pass12/Pass12_BalloonListener.h"
 #include "Pass/Pass14/Pass14_ExpressionLinstener.h"
+#include "Pass/Pass19/Pass19_MazeListener.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "Pass/Pass4/Pass4_MagnifierImage.h"
 #include "Pass/Pass5/Pass5_ExitImageEventListener.h"
@@ -14,6 +15,8 @@
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
+#include "WindowLogic/Pass/UIPass19.h"
+#include "WindowLogic/Pass/UIPass20.h"
 #include "WindowLogic/Pass/UIPass3.h"
 #include "WindowLogic/Pass/UIPass4.h"
 #include "WindowLogic/Pass/UIPass5.h"
@@ -65,4 +68,7 @@ void RegisterGameComponents() {
     r.Register<UIPass13>("UIPass13");
     r.Register<UIPass14>("UIPass14");
     r.Register<Pass14_ExpressionLinstener>("Pass14_ExpressionLinstener");
+    r.Register<UIPass19>("UIPass19");
+    r.Register<Pass19_MazeListener>("Pass19_MazeListener");
+    r.Register<UIPass20>("UIPass20");
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <concepts>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -19,5 +20,21 @@ void BindClick(C* component, const std::string& path, void (C::*operation)()) {
     auto ref = component->template RefAs<C>();
     button->AddClickListener([ref, operation] {
         if (C* self = ref.Get()) (self->*operation)();
+    });
+}
+
+// The same for an operation that takes the component, such as a lambda holding a brush index.
+template <class C, class F>
+    requires std::invocable<F&, C&>
+void BindClick(C* component, const std::string& path, F operation) {
+    engine::Node* node = component->GetNode()->Find(path);
+    engine::Button* button = node ? node->template GetComponent<engine::Button>() : nullptr;
+    if (!button) {
+        engine::Log::Error("BindClick", "no button at \"" + path + "\" below " + component->GetNode()->Path());
+        return;
+    }
+    auto ref = component->template RefAs<C>();
+    button->AddClickListener([ref, operation]() mutable {
+        if (C* self = ref.Get()) operation(*self);
     });
 }

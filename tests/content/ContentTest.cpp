@@ -58,6 +58,7 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/Pass9.json",    "DefaultPackage/UI/Pass10.json",
     "DefaultPackage/UI/Pass11.json",   "DefaultPackage/UI/Pass12.json",   "DefaultPackage/UI/Pass13.json",
     "DefaultPackage/UI/Pass14.json",
+    "DefaultPackage/UI/Pass19.json",   "DefaultPackage/UI/Pass20.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -294,6 +295,16 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass14.json", "Expression/Expression", {}},
         {"DefaultPackage/UI/Pass14.json", "Expression/Target", {"BoxCollider2D"}},
+        {"DefaultPackage/UI/Pass19.json", "", {"UIPass19"}},
+        {"DefaultPackage/UI/Pass19.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass19.json", "Maze/Maze2/MazeImage", {"Image"}},
+        {"DefaultPackage/UI/Pass20.json", "", {"UIPass20"}},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ReButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton1", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton2", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton3", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton4", {"Image", "Button"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -346,6 +357,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass13.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass13.json", "Events/Buttons/Image", false},
         {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", true},
+        {"DefaultPackage/UI/Pass19.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass20.json", "Events/Buttons/ReButton", false},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton1", true},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton2", true},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton3", true},
+        {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton4", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
