@@ -5,9 +5,17 @@ file(GLOB SCENARIOS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scenarios/*.sc
 foreach(scn ${SCENARIOS})
   get_filename_component(name ${scn} NAME_WE)
   set(data ${CMAKE_BINARY_DIR}/scenario-data/${name})
+  # A first line "# store pass N" starts the scenario with progress N stored (levels 1 to N + 1 open).
+  file(STRINGS ${scn} first LIMIT_COUNT 1)
+  if(first MATCHES "^# store pass ([0-9]+)$")
+    add_test(NAME scenario.${name}
+      COMMAND sh -c "rm -rf \"$1\" && mkdir -p \"$1\" && printf '{\"version\":1,\"values\":{\"pass\":{\"type\":\"int\",\"value\":%s}}}' \"$4\" > \"$1/store.json\" && exec \"$2\" --headless --seed 1 --data-dir \"$1\" --script \"$3\"" sh ${data} $<TARGET_FILE:game> ${scn} ${CMAKE_MATCH_1}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  else()
   add_test(NAME scenario.${name}
     COMMAND sh -c "rm -rf \"$1\" && exec \"$2\" --headless --seed 1 --data-dir \"$1\" --script \"$3\"" sh ${data} $<TARGET_FILE:game> ${scn}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  endif()
   set_tests_properties(scenario.${name} PROPERTIES ENVIRONMENT "SDL_VIDEODRIVER=dummy;SDL_AUDIODRIVER=dummy" TIMEOUT 120)
 endforeach()
 
