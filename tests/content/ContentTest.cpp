@@ -52,6 +52,8 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/UIHome.json",   "DefaultPackage/UI/UISelect.json", "DefaultPackage/UI/SelectPassButton.json",
     "DefaultPackage/UI/PassUI.json",   "DefaultPackage/UI/Pass1.json",    "DefaultPackage/UI/Pass2.json",
     "DefaultPackage/UI/Pass3.json",
+    "DefaultPackage/UI/Pass15.json",   "DefaultPackage/UI/Pass16.json",   "DefaultPackage/UI/Pass17.json",
+    "DefaultPackage/UI/Pass18.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -239,6 +241,23 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
         {"DefaultPackage/UI/Pass3.json", "Events/Images/Image3", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass15.json", "", {"UIPass15"}},
+        {"DefaultPackage/UI/Pass15.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass16.json", "", {"UIPass16"}},
+        {"DefaultPackage/UI/Pass16.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image1", {"Image"}},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image2", {"Image"}},
+        {"DefaultPackage/UI/Pass17.json", "", {"UIPass17"}},
+        {"DefaultPackage/UI/Pass17.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass17.json", "Stab/StabImage", {"Image", "CircleCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass17.json", "Balloon", {"CircleCollider2D"}},
+        {"DefaultPackage/UI/Pass18.json", "", {"UIPass18"}},
+        {"DefaultPackage/UI/Pass18.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass18.json", "Calculator/Calculator2/Image/NumText", {"Text"}},
+        {"DefaultPackage/UI/Pass18.json", "Calculator/Calculator3/Key1", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass18.json", "Calculator4/Image", {"Image"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -269,6 +288,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass2.json", "Events/Buttons/ExitButton", true},
         {"DefaultPackage/UI/Pass3.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass3.json", "Events/Images", true},
+        {"DefaultPackage/UI/Pass15.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image", false},
+        {"DefaultPackage/UI/Pass16.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image1", true},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image2", false},
+        {"DefaultPackage/UI/Pass17.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass18.json", "Events/Buttons/ExitButton", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
@@ -331,7 +357,9 @@ TEST(ContentLevelWindow, TheSelectContainerHoldsOnlyWhatTheCodeAdds) {
 TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
     ContentWorld world;
     const float topBar = engine::Screen::kReferenceHeight * 0.5f - 350.0f;
-    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json"}) {
+    for (const char* rel : {"DefaultPackage/UI/Pass1.json", "DefaultPackage/UI/Pass2.json", "DefaultPackage/UI/Pass3.json",
+                            "DefaultPackage/UI/Pass15.json", "DefaultPackage/UI/Pass16.json", "DefaultPackage/UI/Pass17.json",
+                            "DefaultPackage/UI/Pass18.json"}) {
         engine::Node* level = world.Instantiate(rel);
         ASSERT_NE(level, nullptr);
         EachEngineNode(level, [&](engine::Node* n) {
