@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,27 @@ const char* kColours[] = {"red", "blue", "green", "purple", "orange"};
 
 std::string SeatLamp(const std::string& colour) {
     return std::string("drag ") + kUnits + "Lamp_" + colour + "/Image2 " + kUnits + "Lamp_" + colour + " 0.4\n";
+}
+
+// Everything a player touches in these levels lies below the window's top bar (368 canvas
+// units, 184 pixels in a 720 x 1584 window), which stays in front while the prompt is open.
+TEST(Levels15to18Test, NothingToTouchLiesInTheTopBar) {
+    GameHarness game(AllOpen());
+    for (int pass = 15; pass <= 18; ++pass) {
+        EXPECT_PLAYS(game, OpenLevel(pass));
+        int touchable = 0;
+        std::function<void(engine::Node*)> walk = [&](engine::Node* n) {
+            auto* image = n->GetComponent<engine::Image>();
+            if (image && image->RaycastTarget()) {
+                ++touchable;
+                EXPECT_GE(game.App().ScreenRect(n).y, 184.0f) << n->Path();
+            }
+            for (size_t i = 0; i < n->ChildCount(); ++i) walk(n->Child(i));
+        };
+        walk(game.Find("Pass" + std::to_string(pass)));
+        EXPECT_GE(touchable, 2) << "level " << pass;
+        EXPECT_PLAYS(game, "tap PassUI/Events/Buttons/BackButton\n");
+    }
 }
 
 // ---- level 15
