@@ -41,7 +41,7 @@ void Pass15_LampListener::OnTriggerEnter2D(engine::Collider2D& other) {
     engine::Node* otherNode = other.GetNode();
     if (!otherNode || otherNode->Tag() != self->Tag()) return;
     _isPlay = false;
-    // The callback holds checked references: the sequence may outlive neither the lamp nor its unit.
+    // Checked references: the level may be left while the lamp is still gliding.
     engine::NodeRef lampRef = self->Ref();
     engine::NodeRef unitRef = self->Parent() ? self->Parent()->Ref() : engine::NodeRef();
     engine::TweenSequence()
