@@ -6,6 +6,9 @@
 #include "Pass/Pass12/Pass12_BalloonListener.h"
 #include "Pass/Pass14/Pass14_ExpressionLinstener.h"
 #include "Pass/Pass19/Pass19_MazeListener.h"
+#include "Pass/Pass15/Pass15_LampListener.h"
+#include "Pass/Pass16/Pass16_FishListener.h"
+#include "Pass/Pass17/Pass17_StabListener.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "Pass/Pass4/Pass4_MagnifierImage.h"
 #include "Pass/Pass5/Pass5_ExitImageEventListener.h"
@@ -14,6 +17,10 @@
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
+#include "WindowLogic/Pass/UIPass15.h"
+#include "WindowLogic/Pass/UIPass16.h"
+#include "WindowLogic/Pass/UIPass17.h"
+#include "WindowLogic/Pass/UIPass18.h"
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass19.h"
 #include "WindowLogic/Pass/UIPass20.h"
@@ -71,4 +78,11 @@ void RegisterGameComponents() {
     r.Register<UIPass19>("UIPass19");
     r.Register<Pass19_MazeListener>("Pass19_MazeListener");
     r.Register<UIPass20>("UIPass20");
+    r.Register<UIPass15>("UIPass15");
+    r.Register<Pass15_LampListener>("Pass15_LampListener");
+    r.Register<UIPass16>("UIPass16");
+    r.Register<Pass16_FishListener>("Pass16_FishListener");
+    r.Register<UIPass17>("UIPass17");
+    r.Register<Pass17_StabListener>("Pass17_StabListener");
+    r.Register<UIPass18>("UIPass18");
 }

@@ -59,6 +59,8 @@ const std::vector<std::string> kTemplates = {
     "DefaultPackage/UI/Pass11.json",   "DefaultPackage/UI/Pass12.json",   "DefaultPackage/UI/Pass13.json",
     "DefaultPackage/UI/Pass14.json",
     "DefaultPackage/UI/Pass19.json",   "DefaultPackage/UI/Pass20.json",
+    "DefaultPackage/UI/Pass15.json",   "DefaultPackage/UI/Pass16.json",   "DefaultPackage/UI/Pass17.json",
+    "DefaultPackage/UI/Pass18.json",
 };
 
 json ReadJson(const fs::path& file) {
@@ -305,6 +307,23 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton2", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton3", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton4", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass15.json", "", {"UIPass15"}},
+        {"DefaultPackage/UI/Pass15.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image", {"Image"}},
+        {"DefaultPackage/UI/Pass16.json", "", {"UIPass16"}},
+        {"DefaultPackage/UI/Pass16.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image1", {"Image"}},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image2", {"Image"}},
+        {"DefaultPackage/UI/Pass17.json", "", {"UIPass17"}},
+        {"DefaultPackage/UI/Pass17.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass17.json", "Stab/StabImage", {"Image", "CircleCollider2D", "Rigidbody2D"}},
+        {"DefaultPackage/UI/Pass17.json", "Balloon", {"CircleCollider2D"}},
+        {"DefaultPackage/UI/Pass18.json", "", {"UIPass18"}},
+        {"DefaultPackage/UI/Pass18.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass18.json", "Calculator/Calculator2/Image/NumText", {"Text"}},
+        {"DefaultPackage/UI/Pass18.json", "Calculator/Calculator3/Key1", {"Image", "Button"}},
+        {"DefaultPackage/UI/Pass18.json", "Calculator4/Image", {"Image"}},
     };
     std::map<std::string, json> loaded;
     for (const auto& need : needs) {
@@ -364,6 +383,13 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton2", true},
         {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton3", true},
         {"DefaultPackage/UI/Pass20.json", "Brush/Brush3/BrushButton4", true},
+        {"DefaultPackage/UI/Pass15.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image", false},
+        {"DefaultPackage/UI/Pass16.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image1", true},
+        {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image2", false},
+        {"DefaultPackage/UI/Pass17.json", "Events/Buttons/ExitButton", false},
+        {"DefaultPackage/UI/Pass18.json", "Events/Buttons/ExitButton", true},
     };
     for (const auto& s : table) {
         const json tmpl = ReadJson(kContent / s.file);
