@@ -63,7 +63,7 @@ RewardVideoLayer* RewardVideoLayer::Open(const AdSettings& settings, Report repo
 
     Node* stage = root->CreateChild("Stage");
     stage->SetSize({1440.0f, 3168.0f});
-    AddBox(stage, "Glow", {0.0f, 200.0f}, {900.0f, 900.0f}, {1.0f, 0.78f, 0.30f, 0.25f}, Image::Shape::Circle);
+    AddBox(stage, "Glow", {0.0f, 200.0f}, {900.0f, 900.0f}, {0.24f, 0.29f, 0.60f, 1.0f}, Image::Shape::Circle);
     for (int i = 0; i < 6; ++i) {
         const std::string name = "Spark" + std::to_string(i);
         AddBox(stage, name.c_str(), {0.0f, 0.0f}, {70.0f, 70.0f}, {1.0f, 0.9f, 0.5f, 0.9f}, Image::Shape::Circle);
@@ -76,9 +76,9 @@ RewardVideoLayer* RewardVideoLayer::Open(const AdSettings& settings, Report repo
     bulbImage->SetRaycastTarget(false);
     AddText(stage, "Title", {0.0f, -420.0f}, {1300.0f, 200.0f}, settings.videoTitle, 130.0f, {1.0f, 1.0f, 1.0f, 1.0f}, settings.videoFont);
 
-    Node* pill = AddBox(root, "Countdown", {-380.0f, 1400.0f}, {620.0f, 130.0f}, {0.0f, 0.0f, 0.0f, 0.45f}, Image::Shape::Rounded, 65.0f);
-    AddText(pill, "Text", {0.0f, 0.0f}, {600.0f, 120.0f}, Countdown(settings.countdownText, static_cast<int>(std::ceil(settings.videoLength))),
-            56.0f, {1.0f, 1.0f, 1.0f, 1.0f}, settings.videoFont);
+    Node* pill = AddBox(root, "Countdown", {-340.0f, 1400.0f}, {700.0f, 130.0f}, {0.0f, 0.0f, 0.0f, 0.45f}, Image::Shape::Rounded, 65.0f);
+    AddText(pill, "Text", {0.0f, 0.0f}, {660.0f, 120.0f}, Countdown(settings.countdownText, static_cast<int>(std::ceil(settings.videoLength))),
+            52.0f, {1.0f, 1.0f, 1.0f, 1.0f}, settings.videoFont);
 
     Node* bar = AddBox(root, "Progress", {0.0f, -1350.0f}, {1200.0f, 36.0f}, {1.0f, 1.0f, 1.0f, 0.2f}, Image::Shape::Rounded, 18.0f);
     Node* fill = AddBox(bar, "Fill", {-600.0f, 0.0f}, {0.0f, 36.0f}, {1.0f, 0.76f, 0.23f, 1.0f}, Image::Shape::Rounded, 18.0f);
