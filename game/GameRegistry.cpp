@@ -1,6 +1,7 @@
 #include "GameRegistry.h"
 
 #include "Boot.h"
+#include "Example/Example.h"
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "PatchLogic/PatchWindow.h"
@@ -9,6 +10,7 @@
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
+#include "WindowLogic/Pass/UIRewardPrompt.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -27,5 +29,7 @@ void RegisterGameComponents() {
     r.Register<UIPass2>("UIPass2");
     r.Register<UIPass3>("UIPass3");
     r.Register<ImageEventListener>("ImageEventListener");
+    r.Register<Example>("Example");
+    r.Register<UIRewardPrompt>("UIRewardPrompt");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
 }
