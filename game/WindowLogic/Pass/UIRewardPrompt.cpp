@@ -102,7 +102,6 @@ void UIRewardPrompt::Refresh(bool held) {
             const std::string& want = held ? w.idleLabel : std::string(kLoadingLabel);
             if (label->GetText() != want) label->SetText(want);
         }
-        if (auto* button = w.button.Get()) button->SetInteractable(!_waiting);
     }
     if (auto* note = _note.Get()) {
         const std::string want = _failed ? kNoVideoNote : _waiting ? kWaitingNote : _idleNote;

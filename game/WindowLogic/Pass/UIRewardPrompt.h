@@ -9,8 +9,8 @@ class Example;
 
 // Keeps the player of the prompt panel informed about the rewarded video: while no ad is loaded
 // the watch buttons say a video is loading; a request made then is remembered and the video opens
-// by itself once an ad has loaded (for up to kWaitLimit seconds); when none comes, or the service
-// reports an error, the panel says so and the buttons can be tapped again. Sits on the "Prompt"
+// by itself once an ad has loaded (for up to kWaitLimit seconds; a later tap replaces it); when
+// none comes, or the service reports an error, the panel says so. Sits on the "Prompt"
 // panel of "PassUI", next to the level window, and changes nothing that the window reveals.
 class UIRewardPrompt : public engine::Component {
 public:
