@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -20,6 +21,7 @@ struct GameSetup {
     int storedPass = -1;  // written to the store before start when >= 0
     std::string packagesDir = BP_BINARY_DIR;
     std::string contentDir;  // editor simulation from this folder when set
+    std::string adSettings;  // written to ads.json in the data folder when set
 };
 
 class GameHarness {
@@ -36,6 +38,7 @@ public:
             store.SetInt("pass", setup.storedPass);
             store.Save();
         }
+        if (!setup.adSettings.empty()) std::ofstream(_data / "ads.json") << setup.adSettings;
         GameOptions o;
         o.headless = true;
         o.width = setup.width;
