@@ -22,7 +22,8 @@ public:
     void SdkInitCallback(bool success, const std::string& message);
     void OnHandleEventMessage(const engine::IEventMessage* message);
 
-    // Load and video errors reported so far (the prompt panel watches it to stop waiting).
+    // Load errors (other than no fill) and video errors reported so far; the prompt panel
+    // watches it to stop waiting.
     int ErrorCount() const { return _errorCount; }
     void CountError() { ++_errorCount; }
 

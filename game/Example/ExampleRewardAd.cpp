@@ -46,6 +46,8 @@ ExampleRewardAd::RewardVideoAdListener::RewardVideoAdListener(Example* example) 
 
 void ExampleRewardAd::RewardVideoAdListener::OnError(int code, const std::string& message) {
     engine::Log::Error("ads", "OnRewardVideoAdLoad error " + std::to_string(code) + ": " + message);
+    // No fill is no fault: the preload loop simply asks again.
+    if (code == engine::AdService::Settings().noFillCode) return;
     if (Example* example = _example.Get(); example && !example->IsRemoved()) example->CountError();
 }
 

@@ -160,7 +160,7 @@ TEST(RewardAdTest, AMinuteOfLoadsThatNeverFillLeavesTheGameWorking) {
     EXPECT_PLAYS(game, std::string(kOpenPrompt) + "wait 60\n");
     EXPECT_GE(loads.count, 55);
     EXPECT_FALSE(Adapter()->rewardAd);
-    EXPECT_LT(Adapter()->ErrorCount(), loads.count + 1);
+    EXPECT_EQ(Adapter()->ErrorCount(), 0) << "no fill is not an error";
     EXPECT_PLAYS(game, std::string("expect ") + kHint + " hidden\n"
                            "tap PassUI/Prompt/Prompt/CloseButton\n"
                            "tap Pass1/Events/Buttons/ExitButton\n"
