@@ -6,6 +6,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
+namespace {
+// The no-video line stands out from the panel's quiet notes.
+constexpr engine::Color kNoVideoColor{0.85f, 0.33f, 0.24f, 1.0f};
+}  // namespace
+
 void UIRewardPrompt::Awake() {
     engine::Node* node = GetNode();
     const char* buttons[2][2] = {{"Prompt/PromptsButton", "tishi"}, {"Prompt/AnswerButton", "daan"}};
@@ -28,6 +33,7 @@ void UIRewardPrompt::Awake() {
     }
     _note = noteText->RefAs<engine::Text>();
     _idleNote = noteText->GetText();
+    _idleNoteColor = noteText->GetColor();
     _ready = true;
     // Added after the level window's own listeners, so the request has been sent when these run.
     for (auto& w : _watches) {
@@ -106,5 +112,6 @@ void UIRewardPrompt::Refresh(bool held) {
     if (auto* note = _note.Get()) {
         const std::string want = _failed ? kNoVideoNote : _waiting ? kWaitingNote : _idleNote;
         if (note->GetText() != want) note->SetText(want);
+        note->SetColor(_failed ? kNoVideoColor : _idleNoteColor);
     }
 }

@@ -41,6 +41,7 @@ private:
     Watch _watches[2];
     engine::ComponentRef<engine::Text> _note;
     std::string _idleNote;
+    engine::Color _idleNoteColor;
     bool _ready = false;
     bool _waiting = false;
     bool _watching = false;
