@@ -8,6 +8,7 @@
 #include "Boot.h"
 #include "GameLogic/GameManager.h"
 #include "GameRegistry.h"
+#include "engine/ads/AdService.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/core/FileResolver.h"
 #include "engine/audio/Audio.h"
@@ -109,6 +110,8 @@ bool GameApp::Start(std::string& error) {
     engine::AssetManager::SetPackagesRoot(packages);
     // The start-up scene's sounds and the update window's sprites resolve before any package does.
     engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
+    // The ad service's settings ship with the game; the data folder's file overrides them.
+    engine::AdService::Install(*_engine, engine::LoadAdSettings({engine::AssetManager::BuiltinRoot() / "ads.json", data / "ads.json"}));
 
     if (_options.sample) return LoadSample(error);
     auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");

@@ -1,6 +1,7 @@
 #include "GameRegistry.h"
 
 #include "Boot.h"
+#include "Example/Example.h"
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass11/Pass11_ButterflyListener.h"
 #include "Pass/Pass12/Pass12_BalloonListener.h"
@@ -37,6 +38,7 @@
 #include "WindowLogic/Pass/UIPass13.h"
 #include "WindowLogic/Pass/UIPass14.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
+#include "WindowLogic/Pass/UIRewardPrompt.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
 #include "engine/core/ComponentRegistry.h"
@@ -59,6 +61,8 @@ void RegisterGameComponents() {
     r.Register<UIPass5>("UIPass5");
     r.Register<UIPass6>("UIPass6");
     r.Register<ImageEventListener>("ImageEventListener");
+    r.Register<Example>("Example");
+    r.Register<UIRewardPrompt>("UIRewardPrompt");
     r.Register<Pass3_ImageBoxCollider>("Pass3_ImageBoxCollider");
     r.Register<Pass4_MagnifierImage>("Pass4_MagnifierImage");
     r.Register<Pass5_ExitImageEventListener>("Pass5_ExitImageEventListener");

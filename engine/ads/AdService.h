@@ -1,17 +1,25 @@
 #pragma once
+#include "engine/ads/AdSettings.h"
+#include "engine/ads/DesktopAdSdk.h"
+#include "engine/ads/RewardAdSdk.h"
 
 namespace engine {
 
-// The rewarded-video ad service that stands in for the phone SDK. Until an SDK is wired in it
-// never becomes ready, so no ad is ever loaded or shown.
+class Engine;
+
+// The rewarded-video ad service of the running engine: the desktop stand-in for the phone SDK,
+// pumped at the frame's MainThread step so its callbacks reach the game on the main thread.
 class AdService {
 public:
-    static bool IsReady() { return _ready; }
-    // Tests and a future SDK bridge flip readiness.
-    static void SetReady(bool ready) { _ready = ready; }
-
-private:
-    static inline bool _ready = false;
+    // Creates the service of this engine with these settings (a second call returns the first).
+    // The engine's context owns it; it stops with the engine.
+    static DesktopAdSdk& Install(Engine& engine, AdSettings settings);
+    // The SDK of the current engine, or null when none was installed.
+    static IRewardAdSdk* Current();
+    // The installed service is ready to load ads (false without one).
+    static bool IsReady();
+    // The settings of the current engine's service; the defaults without one.
+    static const AdSettings& Settings();
 };
 
 }  // namespace engine

@@ -101,6 +101,7 @@ void Engine::Step(float dt) {
     RunHooks(FrameStep::Events);
     RunHooks(FrameStep::Physics);
     RunHooks(FrameStep::Pointer);
+    RunHooks(FrameStep::MainThread);
 
     // Start step of components created since the last frame (and of ones that were hidden until now).
     for (auto& c : Snapshot()) {

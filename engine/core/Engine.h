@@ -12,8 +12,9 @@
 namespace engine {
 
 // Steps of a frame that subsystems outside the core plug into (the core runs start, update,
-// routines and deferred destruction itself).
-enum class FrameStep { Events, Physics, Pointer, Tweens, Draw, Count };
+// routines and deferred destruction itself). MainThread is where work handed over from other
+// threads (the ad service's callbacks) runs: after pointer routing, before the start step.
+enum class FrameStep { Events, Physics, Pointer, MainThread, Tweens, Draw, Count };
 
 // The world and its frame loop, and the context that owns every service of the running game.
 // One engine is current at a time; game code reaches it and its services through the static

@@ -7,6 +7,8 @@
 #include "engine/core/Math.h"
 #include "engine/core/Routine.h"
 
+class Example;
+
 // The game controller: one per running game (held by the engine's context), not a component. It switches to the home scene on
 // request, turns screen-pixel distances into reference-canvas units, runs timed sequences for code
 // that is not a component, and holds the rewarded-ad state.
@@ -31,7 +33,7 @@ public:
     int32_t _currExampleType = 0;
     // The rewarded-ad adapter once it has registered itself (spelt `_Example` elsewhere; a leading
     // underscore before a capital is reserved in C++).
-    engine::ComponentRef<engine::Component> _example;
+    engine::ComponentRef<Example> _example;
     engine::EventGroup _group;
     engine::ComponentRef<engine::Component> Behaviour;
 

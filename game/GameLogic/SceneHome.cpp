@@ -4,6 +4,8 @@
 
 #include "Component/Data/GameData.h"
 #include "EventDefine/HomeEventDefine.h"
+#include "Example/Example.h"
+#include "Example/ExampleRewardAd.h"
 #include "GameLogic/GameManager.h"
 #include "engine/ads/AdService.h"
 #include "engine/core/TemplateContext.h"
@@ -74,15 +76,16 @@ void SceneHome::LoadPassUI() {
 engine::Routine SceneHome::IE_LoadRewardAd() {
     for (;;) {
         GameManager* gm = GameManager::Instance();
-        engine::Component* adapter = gm->_example.Get();
+        Example* adapter = gm->_example.Get();
         engine::Log::Debug("this._Example: " + (adapter && adapter->GetNode() ? adapter->GetNode()->Name() + " (Example)" : std::string()));
         if (gm->_currExampleType == 0) {
             if (engine::AdService::IsReady()) {
                 gm->_currExampleType = 1;
                 engine::Log::Debug("GameManager.Instance._currExampleType: 1");
             }
-        } else if (gm->_currExampleType == 1 && adapter && !adapter->IsRemoved()) {
-            // The adapter and its plain (non-mediation) load arrive with the ad SDK bridge.
+        } else if (gm->_currExampleType == 1 && adapter && !adapter->IsRemoved() && !adapter->rewardAd) {
+            engine::Log::Debug("GameManager.Instance._currExampleType: LoadRewardAd");
+            ExampleRewardAd::LoadReward(adapter, false);
         }
         co_await engine::WaitForSeconds{1.0f};
     }

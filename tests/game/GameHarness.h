@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -23,6 +24,7 @@ struct GameSetup {
     std::string contentDir;  // editor simulation from this folder when set
     // Runs in the game's context right after it started (test-only types, early listeners).
     std::function<void()> afterStart;
+    std::string adSettings;  // written to ads.json in the data folder when set
 };
 
 class GameHarness {
@@ -41,6 +43,7 @@ public:
             store.SetInt("pass", setup.storedPass);
             store.Save();
         }
+        if (!setup.adSettings.empty()) std::ofstream(_data / "ads.json") << setup.adSettings;
         GameOptions o;
         o.headless = true;
         o.width = setup.width;
