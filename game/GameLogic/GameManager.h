@@ -12,10 +12,12 @@
 // that is not a component, and holds the rewarded-ad state.
 class GameManager {
 public:
-    // The one controller; made on first use (scale factors are fixed then).
+    // The one controller; made on first use. The scale factors follow the window: each request
+    // after a size change recomputes them.
     static GameManager* Instance();
 
-    // Screen-pixel distance to canvas units: x × 1440 / width, y × 3168 / height, z unchanged.
+    // Window-pixel distance to canvas units of the fitted (letterboxed) canvas, z unchanged: a
+    // dragged piece stays under the pointer at every window shape.
     engine::Vec3 CoordinateTransformation(engine::Vec3 pos) const;
     float CoordinateTransformationX(float x) const;
     float CoordinateTransformationY(float y) const;
@@ -28,6 +30,7 @@ public:
     // Drops the controller so a test can make a fresh one for another screen size.
     static void DestroyInstanceForTests();
 
+    // Canvas units per window pixel; both equal, as the canvas keeps its aspect.
     float _xScale = 1.0f;
     float _yScale = 1.0f;
     // 0 until the home scene's preload loop has seen the ad service ready, then 1.
@@ -40,5 +43,8 @@ public:
 
 private:
     GameManager();
+    void FitScales();
+
+    int _scaledWidth = 0, _scaledHeight = 0;
     static std::unique_ptr<GameManager>& Slot();
 };
