@@ -58,9 +58,13 @@ GameApp::~GameApp() {
 }
 
 bool GameApp::Start(std::string& error) {
-    const fs::path data = engine::DataFolder::Resolve(_options.dataDir);
+    // A scenario plays from a fresh store unless told where, so it never changes the player's
+    // progress and plays the same every time.
+    const bool scratch = !_options.script.empty() && !_options.dataDir;
+    const fs::path data = scratch ? engine::DataFolder::MakeTemporary() : engine::DataFolder::Resolve(_options.dataDir);
     engine::KeyValueStore::Open(data);
     engine::Log::SetFile((data / "game.log").string());
+    if (scratch) engine::Log::Warning("store", "no --data-dir: this run uses the fresh data folder " + data.string());
     _started = true;
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
