@@ -75,6 +75,10 @@ bool GameApp::Start(std::string& error) {
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
         _platform = std::make_unique<engine::HeadlessPlatform>(w, h);
     } else {
+        if (std::string problem = engine::SdlWindowPlatform::DisplayProblem(); !problem.empty()) {
+            error = std::move(problem);
+            return false;
+        }
         auto window = std::make_unique<engine::SdlWindowPlatform>(_options.width, _options.height);
         if (!window->Ok()) {
             error = "no window could be opened (is there a display?); try --headless";

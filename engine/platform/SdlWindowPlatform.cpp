@@ -41,6 +41,17 @@ SdlWindowPlatform::~SdlWindowPlatform() {
     if (_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
+std::string SdlWindowPlatform::DisplayProblem() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::string("no display: SDL video cannot start (") + SDL_GetError() + "); run with --headless to play without a window";
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL falls back to these when there is no display; the game would run unseen.
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev")
+        return "no display: the video driver \"" + driver + "\" shows nothing; run with --headless to play without a window";
+    return "";
+}
+
 void SdlWindowPlatform::FitToDisplay(int& width, int& height) {
     SDL_Rect usable{0, 0, 1280, 800};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);

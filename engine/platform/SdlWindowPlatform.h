@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 #include "engine/platform/Platform.h"
 
@@ -24,6 +25,10 @@ public:
     bool Screenshot(const std::string& path) override;
     void SetWindowSize(int width, int height) override;
     void WaitForNextFrame() override;
+
+    // Empty when SDL can open a window someone can see; else one line saying why not (no video
+    // driver starts, or only one that draws nowhere, such as "offscreen" or "dummy").
+    static std::string DisplayProblem();
 
     // The window size that fits the display for the reference aspect.
     static void FitToDisplay(int& width, int& height);
