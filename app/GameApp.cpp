@@ -139,7 +139,7 @@ void GameApp::StepFrame() {
 int GameApp::RunWindow() {
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!_platform->QuitRequested()) {
+    while (!_platform->QuitRequested() && !_engine->QuitRequested()) {
         const uint64_t now = SDL_GetPerformanceCounter();
         // A long stall (a dragged window) must not fling pieces or skip timers.
         const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);
