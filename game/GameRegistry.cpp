@@ -9,6 +9,8 @@
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
+#include "WindowLogic/ConfirmPanel.h"
+#include "WindowLogic/SoundSwitches.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
 #include "engine/assets/ComponentRegistry.h"
@@ -22,6 +24,8 @@ void RegisterGameComponents() {
     r.Register<SceneHome>("SceneHome");
     r.Register<UIHomeWindow>("UIHomeWindow");
     r.Register<UISelectWindow>("UISelectWindow");
+    r.Register<ConfirmPanel>("ConfirmPanel");
+    r.Register<SoundSwitches>("SoundSwitches");
     r.Register<UIPassWindow>("UIPassWindow");
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");

@@ -14,6 +14,7 @@ bool Input::GetMouseButtonUp(int button) { return button == 0 && _upThisFrame; }
 bool Input::GetMouseButton(int button) { return button == 0 && _held; }
 bool Input::GetKeyDown(int keycode) { return _keysDown.count(keycode) != 0; }
 bool Input::GetKey(int keycode) { return _keysHeld.count(keycode) != 0; }
+bool Input::TakeKeyDown(int keycode) { return _keysDown.count(keycode) != 0 && _keysTaken.insert(keycode).second; }
 
 void Input::InjectPointerDown(Vec2 p) { QueuePointer(PointerAction::Down, p); }
 void Input::InjectPointerMove(Vec2 p) { QueuePointer(PointerAction::Move, p); }
@@ -41,6 +42,7 @@ void Input::QueueKey(int keycode, bool down) {
 void Input::BeginFrame() {
     _downThisFrame = _upThisFrame = false;
     _keysDown.clear();
+    _keysTaken.clear();
     _samples.clear();
     _routing.reset();
     auto queue = std::move(_queue);
@@ -82,6 +84,7 @@ void Input::Reset() {
     _held = _downThisFrame = _upThisFrame = _present = false;
     _keysHeld.clear();
     _keysDown.clear();
+    _keysTaken.clear();
 }
 
 }  // namespace engine

@@ -28,6 +28,9 @@ public:
     // The key (SDL key code, 'k' == 107) went down in this frame, or is held.
     static bool GetKeyDown(int keycode);
     static bool GetKey(int keycode);
+    // The key went down in this frame and nothing has taken it yet; takes it. One press of a
+    // back key then acts once: it closes a panel, not also the window beneath it.
+    static bool TakeKeyDown(int keycode);
     // Whether a pointer is over the window (a lifted finger is not).
     static bool PointerPresent() { return _present; }
 
@@ -64,7 +67,7 @@ private:
     static inline Vec2 _position{};
     static inline std::optional<Vec2> _routing;
     static inline bool _held = false, _downThisFrame = false, _upThisFrame = false, _present = false;
-    static inline std::set<int> _keysHeld, _keysDown;
+    static inline std::set<int> _keysHeld, _keysDown, _keysTaken;
 };
 
 }  // namespace engine
