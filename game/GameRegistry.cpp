@@ -4,6 +4,7 @@
 #include "GameLogic/SceneHome.h"
 #include "Pass/Pass3/Pass3_ImageBoxCollider.h"
 #include "PatchLogic/PatchWindow.h"
+#include "Tool/BackKeyListener.h"
 #include "Tool/ImageEventListener.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
@@ -26,6 +27,7 @@ void RegisterGameComponents() {
     r.Register<UISelectWindow>("UISelectWindow");
     r.Register<ConfirmPanel>("ConfirmPanel");
     r.Register<SoundSwitches>("SoundSwitches");
+    r.Register<BackKeyListener>("BackKeyListener");
     r.Register<UIPassWindow>("UIPassWindow");
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");
