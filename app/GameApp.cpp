@@ -19,6 +19,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlWindowPlatform.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/tween/Tweens.h"
@@ -84,8 +85,13 @@ bool GameApp::Start(std::string& error) {
             error = "no window could be opened (is there a display?); try --headless";
             return false;
         }
+        // Where the player left it; --size keeps its size.
+        window->RememberPlacement(data / engine::WindowPlacement::FileName, _options.width > 0);
+        _window = window.get();
         _platform = std::move(window);
     }
+    // Letterboxed, the picture sits on the warm sand of its own backgrounds, not on black.
+    _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
     _platform->Attach(*_engine);
     engine::PhysicsWorld::Install(*_engine);
     engine::Tweens::Install(*_engine);
@@ -105,6 +111,7 @@ bool GameApp::Start(std::string& error) {
     engine::AssetManager::SetPackagesRoot(program);
     // The start-up scene's sounds and the update window's sprites resolve before any package does.
     engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
+    if (_window) _window->SetIcon((engine::AssetManager::BuiltinRoot() / "Sprites" / "icon.svg").string());
 
     if (_options.sample) return LoadSample(error);
     auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");
