@@ -56,6 +56,7 @@ GameApp::~GameApp() {
     engine::AssetManager::Destroy();
     engine::Audio::Shutdown();
     engine::Log::SetFile("");
+    engine::Log::SetStderrLevel(engine::Log::Level::Debug);
 }
 
 bool GameApp::Start(std::string& error) {
@@ -65,6 +66,8 @@ bool GameApp::Start(std::string& error) {
     const fs::path data = scratch ? engine::DataFolder::MakeTemporary() : engine::DataFolder::Resolve(_options.dataDir);
     engine::KeyValueStore::Open(data);
     engine::Log::SetFile((data / "game.log").string());
+    // The terminal is for what went wrong; the debug lines are in game.log.
+    engine::Log::SetStderrLevel(_options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning);
     if (scratch) engine::Log::Warning("store", "no --data-dir: this run uses the fresh data folder " + data.string());
     _started = true;
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));

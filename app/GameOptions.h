@@ -8,6 +8,8 @@ struct GameOptions {
     bool help = false;
     bool headless = false;
     bool sample = false;
+    // Debug lines on the terminal too (they always go to game.log).
+    bool verbose = false;
     std::string screenshot;
     std::string script;
     int width = 0;

@@ -2,6 +2,8 @@
 // display or option value is said plainly.
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,33 @@ TEST(CommandLineTest, AScenarioWithoutDataDirUsesAFreshFolderAndLeavesTheSaveAlo
     }
     engine::KeyValueStore store(player.Path());
     EXPECT_EQ(store.GetInt("pass"), 5);
+}
+
+TEST(CommandLineTest, TheTerminalShowsDebugLinesOnlyWhenVerbose) {
+    for (const bool verbose : {false, true}) {
+        SCOPED_TRACE(verbose ? "--verbose" : "quiet");
+        TempDir data("bp-verbose");
+        GameOptions o;
+        o.headless = true;
+        o.seed = 1;
+        o.verbose = verbose;
+        o.dataDir = data.Path().string();
+        o.packagesDir = BP_BINARY_DIR;
+        testing::internal::CaptureStderr();
+        {
+            GameApp app(o);
+            std::string error;
+            EXPECT_TRUE(app.Start(error)) << error;
+            EXPECT_TRUE(app.RunUntilHome(10.0f));
+        }
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        std::ifstream in(data.Path() / "game.log");
+        std::stringstream log;
+        log << in.rdbuf();
+        const std::string line = "资源系统运行模式：Offline";
+        EXPECT_NE(log.str().find(line), std::string::npos) << log.str();
+        EXPECT_EQ(terminal.find(line) != std::string::npos, verbose) << terminal;
+    }
 }
 
 }  // namespace
