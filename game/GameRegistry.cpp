@@ -6,11 +6,14 @@
 #include "PatchLogic/PatchWindow.h"
 #include "Tool/BackKeyListener.h"
 #include "Tool/ImageEventListener.h"
+#include "Tool/PopIn.h"
+#include "Tool/ScreenFade.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass2.h"
 #include "WindowLogic/Pass/UIPass3.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/ConfirmPanel.h"
+#include "WindowLogic/SelectProgressText.h"
 #include "WindowLogic/SoundSwitches.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
@@ -28,6 +31,9 @@ void RegisterGameComponents() {
     r.Register<ConfirmPanel>("ConfirmPanel");
     r.Register<SoundSwitches>("SoundSwitches");
     r.Register<BackKeyListener>("BackKeyListener");
+    r.Register<PopIn>("PopIn");
+    r.Register<ScreenFade>("ScreenFade");
+    r.Register<SelectProgressText>("SelectProgressText");
     r.Register<UIPassWindow>("UIPassWindow");
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");
