@@ -1,5 +1,6 @@
 #include "engine/platform/WindowPlacement.h"
 
+#include <cstdint>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>

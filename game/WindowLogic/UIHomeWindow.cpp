@@ -1,5 +1,7 @@
 #include "WindowLogic/UIHomeWindow.h"
 
+#include <SDL_keycode.h>
+
 #include "Component/Data/SaveManager.h"
 #include "EventDefine/HomeEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
@@ -8,8 +10,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Lookup.h"
 #include "engine/input/Input.h"
-
-#include <SDL_keycode.h>
 
 namespace {
 constexpr int kKeyK = 107;
