@@ -8,6 +8,7 @@
 #include "Boot.h"
 #include "GameLogic/GameManager.h"
 #include "GameRegistry.h"
+#include "Tool/Feedback.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/FileResolver.h"
 #include "engine/audio/Audio.h"
@@ -73,6 +74,8 @@ bool GameApp::Start(std::string& error) {
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();
+    // Headless screenshots show the settled screen, not the first frames of a fade.
+    Feedback::Animate = !_options.headless || _options.animate;
     _engine = std::make_unique<engine::Engine>();
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;

@@ -28,6 +28,7 @@ const char* GameOptions::Usage() {
            "  --play-mode N        0 editor simulation (reads content/ directly), 1 offline (the built\n"
            "                       package next to the program; default)\n"
            "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
+           "  --animate            headless: play the screen fades and panel pop-ins (the window always does)\n"
            "  --verbose            also show the debug lines on the terminal (game.log always has them)\n"
            "  --help               this text\n";
 }
@@ -51,6 +52,8 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             headless = true;
         } else if (a == "--sample") {
             sample = true;
+        } else if (a == "--animate") {
+            animate = true;
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "--screenshot") {

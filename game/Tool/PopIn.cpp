@@ -1,5 +1,7 @@
 #include "Tool/PopIn.h"
 
+#include "Tool/Feedback.h"
+
 #include <algorithm>
 #include <functional>
 
@@ -35,6 +37,7 @@ void PopIn::Awake() {
 }
 
 void PopIn::OnEnable() {
+    if (!Feedback::Animate) return;
     // What the node looks like now is where it ends (code may have recoloured it meanwhile).
     _scale = GetNode()->LocalScale();
     for (auto& f : _faded)

@@ -1,5 +1,7 @@
 #include "Tool/ScreenFade.h"
 
+#include "Tool/Feedback.h"
+
 #include <algorithm>
 
 #include "engine/assets/TemplateContext.h"
@@ -22,7 +24,7 @@ void ScreenFade::OnEnable() {
     c.a = _alpha;
     image->SetColor(c);
     image->SetRaycastTarget(false);
-    image->SetEnabled(true);
+    image->SetEnabled(Feedback::Animate);
     _elapsed = 0.0f;
 }
 

@@ -34,8 +34,14 @@ TEST(FeedbackTest, LevelSelectSaysHowFarThePlayerIs) {
                        "expect UISelect/Progress/Text text \"已通关 1 / 20\"\n");
 }
 
+GameSetup Animated() {
+    GameSetup setup;
+    setup.animate = true;
+    return setup;
+}
+
 TEST(FeedbackTest, TheClearancePanelPopsInStarsOneAfterAnotherAndWorksAtOnce) {
-    GameHarness game;
+    GameHarness game(Animated());
     EXPECT_PLAYS(game, "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n");
     engine::Node* card = game.Find("PassUI/Clearance/Clearance");
     engine::Node* first = game.Find("PassUI/Clearance/Clearance/StarLeft");
@@ -63,7 +69,7 @@ TEST(FeedbackTest, TheClearancePanelPopsInStarsOneAfterAnotherAndWorksAtOnce) {
 }
 
 TEST(FeedbackTest, AShownScreenFadesInWithoutHoldingUpInput) {
-    GameHarness game;
+    GameHarness game(Animated());
     EXPECT_PLAYS(game, "until UIHome shown\nwait 0.5\ntap UIHome/Events/Buttons/SelectLevelButton\n");
     engine::Node* cover = game.Find("UISelect/Fade");
     ASSERT_NE(cover, nullptr);
@@ -75,6 +81,18 @@ TEST(FeedbackTest, AShownScreenFadesInWithoutHoldingUpInput) {
     EXPECT_PLAYS(game, "tap UISelect/Events/Buttons/BackButton\nexpect UIHome shown\nexpect UISelect hidden\n"
                        "tap UIHome/Events/Buttons/SelectLevelButton\nwait 0.3\n");
     EXPECT_FALSE(image->Enabled()) << "faded out, it is not drawn";
+}
+
+// Headless without --animate, a screenshot right after a change shows the settled screen.
+TEST(FeedbackTest, HeadlessRunsShowTheSettledScreenUnlessAskedToAnimate) {
+    GameHarness game;
+    EXPECT_PLAYS(game, "until UIHome shown\ntap UIHome/Events/Buttons/SelectLevelButton\n");
+    EXPECT_FALSE(game.Find("UISelect/Fade")->GetComponent<engine::Image>()->Enabled());
+    EXPECT_PLAYS(game, "tap UISelect/Events/Buttons/Pass/#0\ntap Pass1/Events/Buttons/ExitButton\n");
+    engine::Node* card = game.Find("PassUI/Clearance/Clearance");
+    EXPECT_EQ(card->LocalScale().x, 1.0f);
+    EXPECT_EQ(Alpha(card), 1.0f);
+    EXPECT_EQ(game.Find("PassUI/Clearance/Clearance/StarRight")->LocalScale().x, 1.0f);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ struct GameSetup {
     int storedPass = -1;  // written to the store before start when >= 0
     std::string packagesDir = BP_BINARY_DIR;
     std::string contentDir;  // editor simulation from this folder when set
+    bool animate = false;    // play screen fades and panel pop-ins (--animate)
 };
 
 class GameHarness {
@@ -43,6 +44,7 @@ public:
         o.seed = 1;
         o.dataDir = _data.string();
         o.packagesDir = setup.packagesDir;
+        o.animate = setup.animate;
         if (!setup.contentDir.empty()) {
             o.contentDir = setup.contentDir;
             o.playMode = 0;
