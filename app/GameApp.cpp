@@ -8,6 +8,7 @@
 #include "Boot.h"
 #include "GameLogic/GameManager.h"
 #include "GameRegistry.h"
+#include "Tool/Feedback.h"
 #include "engine/ads/AdService.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/core/FileResolver.h"
@@ -20,6 +21,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlWindowPlatform.h"
+#include "engine/platform/WindowPlacement.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/tween/Tweens.h"
@@ -62,29 +64,47 @@ void GameApp::Shutdown() {
     _platform.reset();
     _engine.reset();
     _logFile.Close();
+    engine::Log::SetStderrLevel(engine::Log::Level::Debug);
 }
 
 bool GameApp::Start(std::string& error) {
     // The engine first: every service below lives in its context.
     _engine = std::make_unique<engine::Engine>();
-    const fs::path data = engine::DataFolder::Resolve(_options.dataDir);
+    // A scenario plays from a fresh store unless told where, so it never changes the player's
+    // progress and plays the same every time.
+    const bool scratch = !_options.script.empty() && !_options.dataDir;
+    const fs::path data = scratch ? engine::DataFolder::MakeTemporary() : engine::DataFolder::Resolve(_options.dataDir);
     engine::KeyValueStore::Open(data);
     _logFile.Open((data / "game.log").string());
+    // The terminal is for what went wrong; the debug lines are in game.log.
+    engine::Log::SetStderrLevel(_options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning);
+    if (scratch) engine::Log::Warning("store", "no --data-dir: this run uses the fresh data folder " + data.string());
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();
+    // Headless screenshots show the settled screen, not the first frames of a fade.
+    Feedback::Animate() = !_options.headless || _options.animate;
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
         _platform = std::make_unique<engine::HeadlessPlatform>(w, h);
     } else {
+        if (std::string problem = engine::SdlWindowPlatform::DisplayProblem(); !problem.empty()) {
+            error = std::move(problem);
+            return false;
+        }
         auto window = std::make_unique<engine::SdlWindowPlatform>(_options.width, _options.height);
         if (!window->Ok()) {
             error = "no window could be opened (is there a display?); try --headless";
             return false;
         }
+        // Where the player left it; --size keeps its size.
+        window->RememberPlacement(data / engine::WindowPlacement::FileName, _options.width > 0);
+        _window = window.get();
         _platform = std::move(window);
     }
+    // Letterboxed, the picture sits on the warm sand of its own backgrounds, not on black.
+    _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
     _platform->Attach(*_engine);
     engine::PhysicsWorld::Install(*_engine);
     engine::Tweens::Install(*_engine);
@@ -112,6 +132,7 @@ bool GameApp::Start(std::string& error) {
     engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
     // The ad service's settings ship with the game; the data folder's file overrides them.
     engine::AdService::Install(*_engine, engine::LoadAdSettings({engine::AssetManager::BuiltinRoot() / "ads.json", data / "ads.json"}));
+    if (_window) _window->SetIcon((engine::AssetManager::BuiltinRoot() / "Sprites" / "icon.svg").string());
 
     if (_options.sample) return LoadSample(error);
     auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");
@@ -146,7 +167,7 @@ void GameApp::StepFrame() {
 int GameApp::RunWindow() {
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!_platform->QuitRequested()) {
+    while (!_platform->QuitRequested() && !_engine->QuitRequested()) {
         const uint64_t now = SDL_GetPerformanceCounter();
         // A long stall (a dragged window) must not fling pieces or skip timers.
         const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);

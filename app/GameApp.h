@@ -8,6 +8,7 @@
 namespace engine {
 class Engine;
 class Platform;
+class SdlWindowPlatform;
 }  // namespace engine
 
 // The whole program: data folder, store and log, the engine with every subsystem, the backend,
@@ -65,5 +66,7 @@ private:
     LogFile _logFile;
     std::unique_ptr<engine::Engine> _engine;
     std::unique_ptr<engine::Platform> _platform;
+    // The platform when it is a window (for its icon); null headless.
+    engine::SdlWindowPlatform* _window = nullptr;
     float _pointerX = 0, _pointerY = 0;
 };

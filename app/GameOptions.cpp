@@ -32,15 +32,19 @@ const char* GameOptions::Usage() {
            "  --packages-dir DIR   the folder of the built packages (default: beside the program, or\n"
            "                       ../share/brainpass when installed)\n"
            "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
+           "  --animate            headless: play the screen fades and panel pop-ins (the window always does)\n"
+           "  --verbose            also show the debug lines on the terminal (game.log always has them)\n"
            "  --help               this text\n";
 }
 
 bool GameOptions::Parse(int argc, char** argv, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
-        auto value = [&](const char* name) -> const char* {
-            if (i + 1 >= argc) {
-                error = std::string(name) + " needs a value";
+        // The next word is this option's value, unless it is missing or is itself an option
+        // ("--script --seed 1" lacks the file name; it must not read "--seed" as one).
+        auto value = [&](const char* name, const char* what = "a value") -> const char* {
+            if (i + 1 >= argc || std::strncmp(argv[i + 1], "--", 2) == 0) {
+                error = std::string(name) + " needs " + what;
                 return nullptr;
             }
             return argv[++i];
@@ -52,16 +56,20 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             headless = true;
         } else if (a == "--sample") {
             sample = true;
+        } else if (a == "--animate") {
+            animate = true;
+        } else if (a == "--verbose") {
+            verbose = true;
         } else if (a == "--screenshot") {
-            const char* v = value("--screenshot");
+            const char* v = value("--screenshot", "a file name");
             if (!v) return false;
             screenshot = v;
         } else if (a == "--script") {
-            const char* v = value("--script");
+            const char* v = value("--script", "a file name");
             if (!v) return false;
             script = v;
         } else if (a == "--size") {
-            const char* v = value("--size");
+            const char* v = value("--size", "WxH");
             if (!v) return false;
             const char* x = std::strchr(v, 'x');
             long long w = 0, h = 0;
@@ -80,7 +88,7 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             }
             seed = static_cast<uint64_t>(n);
         } else if (a == "--data-dir") {
-            const char* v = value("--data-dir");
+            const char* v = value("--data-dir", "a folder");
             if (!v) return false;
             dataDir = v;
         } else if (a == "--content-dir" || a == "--packages-dir") {

@@ -8,6 +8,10 @@ struct GameOptions {
     bool help = false;
     bool headless = false;
     bool sample = false;
+    // Debug lines on the terminal too (they always go to game.log).
+    bool verbose = false;
+    // Headless: play the screen fades and panel pop-ins too (the window always does).
+    bool animate = false;
     std::string screenshot;
     std::string script;
     int width = 0;

@@ -16,7 +16,10 @@
 #include "Pass/Pass7/Pass7_TubeListener.h"
 #include "Pass/Pass9/Pass9_LigatureImageListener.h"
 #include "PatchLogic/PatchWindow.h"
+#include "Tool/BackKeyListener.h"
 #include "Tool/ImageEventListener.h"
+#include "Tool/PopIn.h"
+#include "Tool/ScreenFade.h"
 #include "WindowLogic/Pass/UIPass1.h"
 #include "WindowLogic/Pass/UIPass15.h"
 #include "WindowLogic/Pass/UIPass16.h"
@@ -39,6 +42,9 @@
 #include "WindowLogic/Pass/UIPass14.h"
 #include "WindowLogic/Pass/UIPassWindow.h"
 #include "WindowLogic/Pass/UIRewardPrompt.h"
+#include "WindowLogic/ConfirmPanel.h"
+#include "WindowLogic/SelectProgressText.h"
+#include "WindowLogic/SoundSwitches.h"
 #include "WindowLogic/UIHomeWindow.h"
 #include "WindowLogic/UISelectWindow.h"
 #include "engine/core/ComponentRegistry.h"
@@ -53,6 +59,12 @@ void RegisterGameComponents() {
     r.Register<SceneHome>("SceneHome");
     r.Register<UIHomeWindow>("UIHomeWindow");
     r.Register<UISelectWindow>("UISelectWindow");
+    r.Register<ConfirmPanel>("ConfirmPanel");
+    r.Register<SoundSwitches>("SoundSwitches");
+    r.Register<BackKeyListener>("BackKeyListener");
+    r.Register<PopIn>("PopIn");
+    r.Register<ScreenFade>("ScreenFade");
+    r.Register<SelectProgressText>("SelectProgressText");
     r.Register<UIPassWindow>("UIPassWindow");
     r.Register<UIPass1>("UIPass1");
     r.Register<UIPass2>("UIPass2");

@@ -56,6 +56,9 @@ public:
     void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
     bool RunInBackground() const { return _runInBackground; }
     void SetRunInBackground(bool on) { _runInBackground = on; }
+    // The game asks to end (the player confirmed quitting); the window loop stops after this frame.
+    void RequestQuit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
 
     // Visits every live component in creation order (snapshot, safe against changes).
     void ForEachComponent(const std::function<void(Component&)>& fn);
@@ -87,6 +90,7 @@ private:
     int _nextHook = 1;
     int _targetFrameRate = 60;
     bool _runInBackground = false;
+    bool _quitRequested = false;
     bool _inFrame = false;
     Engine* _previous = nullptr;
 };

@@ -11,6 +11,7 @@ struct LogState {
     std::mutex mutex;
     std::FILE* file = nullptr;
     bool toStderr = true;
+    Log::Level stderrLevel = Log::Level::Debug;
     int nextSink = 1;
     std::map<int, Log::Sink> sinks;
 };
@@ -23,7 +24,7 @@ void Write(Log::Level level, std::string_view line) {
     std::map<int, Log::Sink> sinks;
     {
         std::lock_guard lock(s.mutex);
-        if (s.toStderr) {
+        if (s.toStderr && level >= s.stderrLevel) {
             std::fwrite(line.data(), 1, line.size(), stderr);
             std::fputc('\n', stderr);
         }
@@ -77,6 +78,12 @@ void Log::SetStderr(bool on) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     s.toStderr = on;
+}
+
+void Log::SetStderrLevel(Level lowest) {
+    auto& s = State();
+    std::lock_guard lock(s.mutex);
+    s.stderrLevel = lowest;
 }
 
 }  // namespace engine

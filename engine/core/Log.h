@@ -23,6 +23,9 @@ public:
     static void RemoveSink(int id);
     // Standard error on or off (off keeps benchmarks and noisy tests quiet).
     static void SetStderr(bool on);
+    // The least level standard error shows (Debug: every line, the default). The file and the
+    // sinks always get every line.
+    static void SetStderrLevel(Level lowest);
 };
 
 }  // namespace engine

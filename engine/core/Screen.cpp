@@ -16,6 +16,12 @@ float Screen::Scale() {
     return std::min(static_cast<float>(Width()) / kReferenceWidth, static_cast<float>(Height()) / kReferenceHeight);
 }
 
+float Screen::CanvasUnitsPerPixel() {
+    const float w = static_cast<float>(Width()), h = static_cast<float>(Height());
+    // Divide the reference by the limiting side so a full-width window gives exactly 1440 / W.
+    return w / kReferenceWidth <= h / kReferenceHeight ? kReferenceWidth / w : kReferenceHeight / h;
+}
+
 Vec2 Screen::WorldToScreen(Vec2 world) {
     const float s = Scale();
     return {static_cast<float>(Width()) * 0.5f + world.x * s, static_cast<float>(Height()) * 0.5f - world.y * s};

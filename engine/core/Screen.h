@@ -26,6 +26,9 @@ public:
 
     // Window pixels per canvas unit: min(W / 1440, H / 3168).
     static float Scale();
+    // Canvas units per window pixel of the fitted canvas (1 / Scale(), the same on both axes):
+    // 1440 / W where the width limits the fit, else 3168 / H.
+    static float CanvasUnitsPerPixel();
 
     // Canvas point to window pixels with the top-left origin (drawing).
     static Vec2 WorldToScreen(Vec2 world);

@@ -14,6 +14,7 @@ bool Input::GetMouseButtonUp(int button) { return button == 0 && S()._upThisFram
 bool Input::GetMouseButton(int button) { return button == 0 && S()._held; }
 bool Input::GetKeyDown(int keycode) { return S()._keysDown.count(keycode) != 0; }
 bool Input::GetKey(int keycode) { return S()._keysHeld.count(keycode) != 0; }
+bool Input::TakeKeyDown(int keycode) { return S()._keysDown.count(keycode) != 0 && S()._keysTaken.insert(keycode).second; }
 
 void Input::InjectPointerDown(Vec2 p) { QueuePointer(PointerAction::Down, p); }
 void Input::InjectPointerMove(Vec2 p) { QueuePointer(PointerAction::Move, p); }
@@ -41,6 +42,7 @@ void Input::QueueKey(int keycode, bool down) {
 void Input::BeginFrame() {
     S()._downThisFrame = S()._upThisFrame = false;
     S()._keysDown.clear();
+    S()._keysTaken.clear();
     S()._samples.clear();
     S()._routing.reset();
     auto queue = std::move(S()._queue);

@@ -29,6 +29,9 @@ public:
     // The key (SDL key code, 'k' == 107) went down in this frame, or is held.
     static bool GetKeyDown(int keycode);
     static bool GetKey(int keycode);
+    // The key went down in this frame and nothing has taken it yet; takes it. One press of a
+    // back key then acts once: it closes a panel, not also the window beneath it.
+    static bool TakeKeyDown(int keycode);
     // Whether a pointer is over the window (a lifted finger is not).
     static bool PointerPresent() { return S()._present; }
 
@@ -66,7 +69,7 @@ private:
         Vec2 _position{};
         std::optional<Vec2> _routing;
         bool _held = false, _downThisFrame = false, _upThisFrame = false, _present = false;
-        std::set<int> _keysHeld, _keysDown;
+        std::set<int> _keysHeld, _keysDown, _keysTaken;
     };
     static State& S() { return Context::Current().Get<State>(); }
 };

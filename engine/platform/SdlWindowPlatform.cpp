@@ -6,6 +6,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/WindowPlacement.h"
+
+#include <SDL_image.h>
 
 namespace engine {
 
@@ -17,7 +20,8 @@ SdlWindowPlatform::SdlWindowPlatform(int width, int height, const char* title) {
     _video = true;
     if (width <= 0 || height <= 0) FitToDisplay(width, height);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_ALLOW_HIGHDPI);
+    _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_RESIZABLE);
     if (!_window) {
         Log::Error("platform", std::string("window cannot open: ") + SDL_GetError());
         return;
@@ -30,15 +34,117 @@ SdlWindowPlatform::SdlWindowPlatform(int width, int height, const char* title) {
     }
     UseRenderer(r);
     UpdateScreenSize();
+    NoteNormalPlacement();
     _frameStart = SDL_GetPerformanceCounter();
 }
 
 SdlWindowPlatform::~SdlWindowPlatform() {
+    SavePlacement();
     SDL_Renderer* r = SdlRenderer();
     ReleaseRenderer();
     if (r) SDL_DestroyRenderer(r);
     if (_window) SDL_DestroyWindow(_window);
     if (_video) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+std::string SdlWindowPlatform::DisplayProblem() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return std::string("no display: SDL video cannot start (") + SDL_GetError() + "); run with --headless to play without a window";
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL falls back to these when there is no display; the game would run unseen.
+    if (driver == "offscreen" || driver == "dummy" || driver == "evdev")
+        return "no display: the video driver \"" + driver + "\" shows nothing; run with --headless to play without a window";
+    return "";
+}
+
+void SdlWindowPlatform::RememberPlacement(const std::filesystem::path& file, bool keepSize) {
+    _placementFile = file;
+    if (!_window) return;
+    const auto p = WindowPlacement::Load(file);
+    if (!p) return;
+    // Only onto a display that is still there (a window left on an unplugged monitor would open
+    // out of sight), and inside its usable area, shrunk if the display got smaller.
+    SDL_Rect wanted{p->x, p->y, keepSize ? _normalW : p->width, keepSize ? _normalH : p->height};
+    int best = -1, bestArea = 64 * 64 - 1;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect d, overlap;
+        if (SDL_GetDisplayBounds(i, &d) == 0 && SDL_IntersectRect(&wanted, &d, &overlap) && overlap.w * overlap.h > bestArea) {
+            best = i;
+            bestArea = overlap.w * overlap.h;
+        }
+    }
+    SDL_Rect usable{};
+    if (best >= 0 && SDL_GetDisplayUsableBounds(best, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        wanted.w = std::min(wanted.w, usable.w);
+        wanted.h = std::min(wanted.h, usable.h);
+        wanted.x = std::clamp(wanted.x, usable.x, usable.x + usable.w - wanted.w);
+        wanted.y = std::clamp(wanted.y, usable.y, usable.y + usable.h - wanted.h);
+    }
+    if (!keepSize || wanted.w != _normalW || wanted.h != _normalH) SDL_SetWindowSize(_window, wanted.w, wanted.h);
+    if (best >= 0) SDL_SetWindowPosition(_window, wanted.x, wanted.y);
+    if (p->maximized) SDL_MaximizeWindow(_window);
+    UpdateScreenSize();
+    NoteNormalPlacement();
+}
+
+void SdlWindowPlatform::NoteNormalPlacement() {
+    if (!_window) return;
+    const Uint32 flags = SDL_GetWindowFlags(_window);
+    if (flags & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_MINIMIZED | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) return;
+    SDL_GetWindowPosition(_window, &_normalX, &_normalY);
+    SDL_GetWindowSize(_window, &_normalW, &_normalH);
+    // The place of the frame, not of the picture inside it: a window manager places a new window
+    // by its frame, so the window reopens exactly where it was instead of a title bar lower.
+    int top = 0, left = 0;
+    if (SDL_GetWindowBordersSize(_window, &top, &left, nullptr, nullptr) == 0) {
+        _normalX -= left;
+        _normalY -= top;
+    }
+}
+
+void SdlWindowPlatform::SavePlacement() {
+    if (!_window || _placementFile.empty()) return;
+    NoteNormalPlacement();
+    if (_normalW <= 0 || _normalH <= 0) return;
+    WindowPlacement p;
+    p.x = _normalX;
+    p.y = _normalY;
+    p.width = _normalW;
+    p.height = _normalH;
+    p.maximized = (SDL_GetWindowFlags(_window) & SDL_WINDOW_MAXIMIZED) != 0;
+    p.Save(_placementFile);
+}
+
+bool SdlWindowPlatform::SetIcon(const std::string& imageFile) {
+    if (!_window) return false;
+    SDL_Surface* icon = IMG_Load(imageFile.c_str());
+    if (!icon) {
+        Log::Warning("platform", "window icon " + imageFile + " cannot be read: " + IMG_GetError());
+        return false;
+    }
+    SDL_SetWindowIcon(_window, icon);
+    SDL_FreeSurface(icon);
+    return true;
+}
+
+bool SdlWindowPlatform::Fullscreen() const {
+    return _window && (SDL_GetWindowFlags(_window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void SdlWindowPlatform::ToggleFullscreen() {
+    if (!_window) return;
+    NoteNormalPlacement();
+    const bool leaving = Fullscreen();
+    // Desktop full screen keeps the display's mode, so leaving it is instant and nothing flickers.
+    if (SDL_SetWindowFullscreen(_window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        Log::Warning("platform", std::string("full screen cannot be toggled: ") + SDL_GetError());
+    // Back to where it was; without a window manager nobody else restores it.
+    if (leaving && _normalW > 0 && _normalH > 0) {
+        SDL_SetWindowSize(_window, _normalW, _normalH);
+        SDL_SetWindowPosition(_window, _normalX, _normalY);
+    }
+    UpdateScreenSize();
 }
 
 void SdlWindowPlatform::FitToDisplay(int& width, int& height) {
@@ -69,7 +175,19 @@ void SdlWindowPlatform::PumpEvents() {
     const float sy = static_cast<float>(Screen::Height()) / static_cast<float>(std::max(1, wh));
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
-        if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) NoteNormalPlacement();
+        }
+        // The window's own keys never reach the game (Alt+Enter would confirm a question).
+        if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
+            const SDL_Keycode key = e.key.keysym.sym;
+            const bool alt = (e.key.keysym.mod & KMOD_ALT) != 0;
+            if (key == SDLK_F11 || (alt && (key == SDLK_RETURN || key == SDLK_KP_ENTER))) {
+                if (e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullscreen();
+                continue;
+            }
+        }
         Translate(e, sx, sy);
     }
 }
@@ -101,6 +219,7 @@ void SdlWindowPlatform::SetWindowSize(int width, int height) {
     if (!_window || width <= 0 || height <= 0) return;
     SDL_SetWindowSize(_window, width, height);
     UpdateScreenSize();
+    NoteNormalPlacement();
 }
 
 void SdlWindowPlatform::WaitForNextFrame() {

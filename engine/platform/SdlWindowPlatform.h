@@ -2,18 +2,21 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <string>
 
 #include "engine/platform/Platform.h"
 
 namespace engine {
 
 // A portrait window that keeps the reference aspect and fits the display (90% of the usable
-// height), or has an exact size when asked. The draw step draws every frame with a vsync
+// height), or has an exact size when asked. It can be resized and maximised (the canvas stays
+// fitted); F11 and Alt+Enter toggle full screen. The draw step draws every frame with a vsync
 // renderer; the loop shows it with Present.
 class SdlWindowPlatform : public Platform {
 public:
     // width/height 0: fit the display.
-    explicit SdlWindowPlatform(int width = 0, int height = 0, const char* title = "BrainPass");
+    explicit SdlWindowPlatform(int width = 0, int height = 0, const char* title = "脑洞大闯关");
     ~SdlWindowPlatform() override;
 
     // False when no window could be made (logged).
@@ -25,6 +28,19 @@ public:
     void SetWindowSize(int width, int height) override;
     void WaitForNextFrame() override;
 
+    // Empty when SDL can open a window someone can see; else one line saying why not (no video
+    // driver starts, or only one that draws nowhere, such as "offscreen" or "dummy").
+    static std::string DisplayProblem();
+
+    // Puts the window where the file says the player left it (the size too, unless keepSize), and
+    // writes the place back there when the window closes. A missing or damaged file, or a place
+    // on no display any more, leaves the window where it is.
+    void RememberPlacement(const std::filesystem::path& file, bool keepSize);
+    // The window's icon from an SVG or PNG file; false (logged) if it cannot be read.
+    bool SetIcon(const std::string& imageFile);
+    void ToggleFullscreen();
+    bool Fullscreen() const;
+
     // The window size that fits the display for the reference aspect.
     static void FitToDisplay(int& width, int& height);
 
@@ -33,10 +49,15 @@ protected:
 
 private:
     void UpdateScreenSize();
+    // Keeps the last position and size the window had while neither maximised nor full screen.
+    void NoteNormalPlacement();
+    void SavePlacement();
 
     SDL_Window* _window = nullptr;
     uint64_t _frameStart = 0;
     bool _video = false;
+    std::filesystem::path _placementFile;
+    int _normalX = 0, _normalY = 0, _normalW = 0, _normalH = 0;
 };
 
 }  // namespace engine

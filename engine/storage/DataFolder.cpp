@@ -1,6 +1,9 @@
 #include "engine/storage/DataFolder.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <string>
 #include <system_error>
 
 #include <SDL.h>
@@ -43,6 +46,18 @@ std::filesystem::path DataFolder::Resolve(std::optional<std::string> cliDir) {
     // Carry on: the store logs each failed save, and reads as defaults meanwhile.
     if (ec) Log::Error("store", "cannot create data folder " + folder.string() + ": " + ec.message());
     return folder;
+}
+
+std::filesystem::path DataFolder::MakeTemporary() {
+    std::error_code ec;
+    const std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (!ec) {
+        std::string pattern = (base / "brainpass-run-XXXXXX").string();
+        // mkdtemp makes the folder with a name no other run has, readable by this user only.
+        if (mkdtemp(pattern.data())) return std::filesystem::path(pattern);
+    }
+    Log::Error("store", "cannot make a temporary data folder; using the usual one");
+    return Resolve(std::nullopt);
 }
 
 }  // namespace engine

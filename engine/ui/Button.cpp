@@ -18,11 +18,14 @@ void Button::OnPointerDown(const PointerEvent&) { _pressed = true; }
 
 void Button::OnPointerUp(const PointerEvent&) { _pressed = false; }
 
-void Button::OnPointerClick(const PointerEvent&) {
-    if (!_interactable || !IsActiveAndEnabled()) return;
+void Button::OnPointerClick(const PointerEvent&) { Click(); }
+
+bool Button::Click() {
+    if (!_interactable || !IsActiveAndEnabled()) return false;
     // A listener may add listeners; they hear the next click, not this one.
     auto listeners = _listeners;
     for (auto& fn : listeners) fn();
+    return true;
 }
 
 void Button::OnPointerEnter(const PointerEvent&) { _hovered = true; }

@@ -18,6 +18,9 @@ class Button : public Component,
                public IPointerExitHandler {
 public:
     void AddClickListener(std::function<void()> listener);
+    // Does what a click with the pointer does (a key standing in for the button); false, and
+    // nothing happens, when the button is not interactable or not shown.
+    bool Click();
     size_t ClickListenerCount() const { return _listeners.size(); }
 
     bool Interactable() const { return _interactable; }

@@ -14,4 +14,8 @@ struct SoundEventDefine {
     struct PlayWin : engine::IEventMessage {
         static void SendEventMessage();
     };
+    // The music or sound switch changed in the store; the sound player follows it at once.
+    struct SwitchChanged : engine::IEventMessage {
+        static void SendEventMessage();
+    };
 };

@@ -21,11 +21,21 @@ GameManager* GameManager::Instance() {
     auto& slot = Slot();
     if (!slot) {
         slot.reset(new GameManager());
-        slot->_xScale = 1440.0f / static_cast<float>(engine::Screen::Width());
-        slot->_yScale = 3168.0f / static_cast<float>(engine::Screen::Height());
         slot->_currExampleType = 0;
     }
+    // The window may be resized or made full screen at any time.
+    slot->FitScales();
     return slot.get();
+}
+
+void GameManager::FitScales() {
+    const int w = engine::Screen::Width(), h = engine::Screen::Height();
+    if (w == _scaledWidth && h == _scaledHeight) return;
+    _scaledWidth = w;
+    _scaledHeight = h;
+    // The canvas is fitted keeping its aspect, so one factor serves both axes; the screen's own
+    // width and height would make drags lag whenever the picture is letterboxed.
+    _xScale = _yScale = engine::Screen::CanvasUnitsPerPixel();
 }
 
 GameManager::GameManager() {

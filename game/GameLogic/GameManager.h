@@ -14,10 +14,12 @@ class Example;
 // that is not a component, and holds the rewarded-ad state.
 class GameManager {
 public:
-    // The one controller; made on first use (scale factors are fixed then).
+    // The one controller; made on first use. The scale factors follow the window: each request
+    // after a size change recomputes them.
     static GameManager* Instance();
 
-    // Screen-pixel distance to canvas units: x × 1440 / width, y × 3168 / height, z unchanged.
+    // Window-pixel distance to canvas units of the fitted (letterboxed) canvas, z unchanged: a
+    // dragged piece stays under the pointer at every window shape.
     engine::Vec3 CoordinateTransformation(engine::Vec3 pos) const;
     float CoordinateTransformationX(float x) const;
     float CoordinateTransformationY(float y) const;
@@ -27,6 +29,7 @@ public:
 
     void OnHandleEventMessage(const engine::IEventMessage* message);
 
+    // Canvas units per window pixel; both equal, as the canvas keeps its aspect.
     float _xScale = 1.0f;
     float _yScale = 1.0f;
     // 0 until the home scene's preload loop has seen the ad service ready, then 1.
@@ -39,5 +42,8 @@ public:
 
 private:
     GameManager();
+    void FitScales();
+
+    int _scaledWidth = 0, _scaledHeight = 0;
     static std::unique_ptr<GameManager>& Slot();
 };

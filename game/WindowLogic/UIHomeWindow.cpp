@@ -1,9 +1,14 @@
 #include "WindowLogic/UIHomeWindow.h"
 
+#include <SDL_keycode.h>
+
 #include "Component/Data/SaveManager.h"
 #include "EventDefine/HomeEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
 #include "Tool/BindClick.h"
+#include "WindowLogic/ConfirmPanel.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Lookup.h"
 #include "engine/input/Input.h"
 
 namespace {
@@ -15,6 +20,8 @@ void UIHomeWindow::Awake() {
     BindClick<UIHomeWindow>(this, "Events/Buttons/SelectLevelButton", &UIHomeWindow::OnClickSelectLevel);
     _group.AddListener<HomeEventDefine::CloseHome>(this, &UIHomeWindow::OnHandleEventMessage);
     _group.AddListener<HomeEventDefine::OpenHome>(this, &UIHomeWindow::OnHandleEventMessage);
+    // Without its question the window resets and quits nothing.
+    if (auto* confirm = engine::Lookup(*this).Get<ConfirmPanel>("Confirm")) _confirm = confirm->RefAs<ConfirmPanel>();
 }
 
 void UIHomeWindow::OnClickStartGame() {
@@ -36,9 +43,19 @@ void UIHomeWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
     }
 }
 
-// Only ticks while the window is shown, so K does nothing during a level or in level select.
+// Only ticks while the window is shown, so K does nothing during a level or in level select. A
+// stray key must not cost the player everything, so both keys only ask; the open question takes
+// the keys itself.
 void UIHomeWindow::Update() {
-    if (engine::Input::GetKeyDown(kKeyK)) SaveManager::InitPassData();
+    ConfirmPanel* confirm = _confirm.Get();
+    if (!confirm || confirm->IsOpen()) return;
+    if (engine::Input::GetKeyDown(kKeyK)) {
+        confirm->Open("重置进度？", [] { SaveManager::InitPassData(); });
+    } else if (engine::Input::TakeKeyDown(SDLK_ESCAPE) || engine::Input::TakeKeyDown(SDLK_AC_BACK)) {
+        confirm->Open("退出游戏？", [] {
+            if (engine::Engine::HasCurrent()) engine::Engine::Current().RequestQuit();
+        });
+    }
 }
 
 void UIHomeWindow::OnDestroy() { _group.RemoveAllListener(); }

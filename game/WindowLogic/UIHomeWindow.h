@@ -2,7 +2,10 @@
 #include "engine/bus/EventBus.h"
 #include "engine/core/Component.h"
 
-// The home window: start the game or open level selection; K resets the progress.
+class ConfirmPanel;
+
+// The home window: start the game or open level selection. K asks whether to reset the progress,
+// Escape (or the back key) whether to quit; the question is the panel "Confirm".
 class UIHomeWindow : public engine::Component {
 public:
     void Awake() override;
@@ -14,4 +17,5 @@ public:
 
 private:
     engine::EventGroup _group;
+    engine::ComponentRef<ConfirmPanel> _confirm;
 };

@@ -539,8 +539,8 @@ TEST_F(Level3Test, EachPieceHasExactlyOneSlotAndNothingElseCarriesItsTag) {
         EXPECT_GT(p.x * p.x + p.y * p.y, 1.0f) << tag << ": the zero vector means no target";
         EXPECT_TRUE(piece->GetComponent<engine::Image>()->RaycastTarget()) << name;
         EXPECT_NE(piece->GetComponent<engine::Rigidbody2D>(), nullptr) << name;
-        // Small colliders: a piece snaps only when it is nearly in place, so the glide at 20
-        // units a second is short even from the far corner of the touching zone.
+        // A piece whose centre is dropped within 40 units of its slot (each axis) snaps, and the
+        // glide at 120 units a second stays short even from the corner of that zone.
         engine::Vec2 reach{};
         for (engine::Node* n : {piece, slot}) {
             auto* box = n->GetComponent<engine::BoxCollider2D>();
@@ -549,7 +549,9 @@ TEST_F(Level3Test, EachPieceHasExactlyOneSlotAndNothingElseCarriesItsTag) {
             EXPECT_EQ(box->Offset().x, 0.0f);
             EXPECT_EQ(box->Offset().y, 0.0f);
         }
-        EXPECT_LT(std::sqrt(reach.x * reach.x + reach.y * reach.y) / 20.0f, 0.9f) << name << ": longest glide in seconds";
+        EXPECT_EQ(reach.x, 40.0f) << name << ": snap distance across";
+        EXPECT_EQ(reach.y, 40.0f) << name << ": snap distance up and down";
+        EXPECT_LT(std::sqrt(reach.x * reach.x + reach.y * reach.y) / 120.0f, 0.5f) << name << ": longest glide in seconds";
     }
 }
 

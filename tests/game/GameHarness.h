@@ -25,6 +25,7 @@ struct GameSetup {
     // Runs in the game's context right after it started (test-only types, early listeners).
     std::function<void()> afterStart;
     std::string adSettings;  // written to ads.json in the data folder when set
+    bool animate = false;    // play screen fades and panel pop-ins (--animate)
 };
 
 class GameHarness {
@@ -51,6 +52,7 @@ public:
         o.seed = 1;
         o.dataDir = _data.string();
         o.packagesDir = setup.packagesDir;
+        o.animate = setup.animate;
         if (!setup.contentDir.empty()) {
             o.contentDir = setup.contentDir;
             o.playMode = 0;

@@ -44,7 +44,7 @@ TEST(Level3Test, APieceDroppedAwayFromItsSlotStaysFreeAndDraggable) {
     EXPECT_NE(piece->GetComponent<ImageEventListener>(), nullptr);
 }
 
-TEST(Level3Test, TouchingTheSlotStopsFollowingAtOnceAndGlidesHomeAt20UnitsPerSecond) {
+TEST(Level3Test, TouchingTheSlotStopsFollowingAtOnceAndGlidesHomeAt120UnitsPerSecond) {
     GameSetup setup;
     setup.storedPass = 2;
     GameHarness game(setup);
@@ -66,12 +66,12 @@ TEST(Level3Test, TouchingTheSlotStopsFollowingAtOnceAndGlidesHomeAt20UnitsPerSec
     const engine::Vec3 atSnap = piece->LocalPosition();
     EXPECT_PLAYS(game, "move 100 200\n");
     const engine::Vec3 next = piece->LocalPosition();
-    // It did not follow the pointer; it moved 20/60 units towards the slot.
-    EXPECT_NEAR((next - atSnap).Magnitude(), 20.0f / 60.0f, 1e-3f);
+    // It did not follow the pointer; it moved 120/60 units towards the slot.
+    EXPECT_NEAR((next - atSnap).Magnitude(), 120.0f / 60.0f, 1e-3f);
     EXPECT_LT((slot->LocalPosition() - next).Magnitude(), (slot->LocalPosition() - atSnap).Magnitude());
     const float remaining = (slot->LocalPosition() - next).Magnitude();
-    EXPECT_LT(remaining, 20.0f);  // well under a second of gliding
-    EXPECT_PLAYS(game, "release\nwait 1.2\n");
+    EXPECT_LT(remaining, 60.0f);  // well under a second of gliding
+    EXPECT_PLAYS(game, "release\nwait 0.6\n");
     EXPECT_EQ(piece->LocalPosition(), slot->LocalPosition());
     EXPECT_EQ(piece->GetComponent<Pass3_ImageBoxCollider>(), nullptr);
     EXPECT_EQ(level->SuccessNum(), 1);

@@ -20,14 +20,18 @@ struct ScaleCase {
     float x, y;
 };
 
-TEST(GameManagerTest, ScaleFactorsAreComputedOnceFromTheScreen) {
-    const ScaleCase cases[] = {{1440, 3168, 1.0f, 1.0f}, {1080, 2400, 1.3333334f, 1.32f}, {720, 1600, 2.0f, 1.98f}};
+TEST(GameManagerTest, ScaleFactorsAreCanvasUnitsPerPixelOfTheFittedCanvas) {
+    // Portrait shapes fitted by their width, letterboxed ones by their height.
+    const ScaleCase cases[] = {{1440, 3168, 1.0f, 1.0f},           {1080, 2400, 1.3333334f, 1.3333334f},
+                               {720, 1600, 2.0f, 2.0f},            {1920, 1080, 2.9333334f, 2.9333334f},
+                               {1536, 2048, 1.546875f, 1.546875f}, {360, 640, 4.95f, 4.95f},
+                               {1200, 800, 3.96f, 3.96f}};
     for (const auto& c : cases) {
         engine::Context context;  // a fresh controller for each screen
         engine::Screen::SetSize(c.width, c.height);
         GameManager* gm = GameManager::Instance();
-        EXPECT_EQ(gm->_xScale, c.x) << c.width;
-        EXPECT_EQ(gm->_yScale, c.y) << c.height;
+        EXPECT_EQ(gm->_xScale, c.x) << c.width << "x" << c.height;
+        EXPECT_EQ(gm->_yScale, c.y) << c.width << "x" << c.height;
         const engine::Vec3 t = gm->CoordinateTransformation({100.0f, 100.0f, 7.5f});
         EXPECT_EQ(t.x, 100.0f * c.x);
         EXPECT_EQ(t.y, 100.0f * c.y);
@@ -35,13 +39,15 @@ TEST(GameManagerTest, ScaleFactorsAreComputedOnceFromTheScreen) {
         EXPECT_EQ(gm->CoordinateTransformationX(3.0f), c.x * 3.0f);
         EXPECT_EQ(gm->CoordinateTransformationY(3.0f), c.y * 3.0f);
     }
-    // Asking again gives the same controller, with the factors first computed.
+    // Asking again gives the same controller; a resized window changes its factors.
     engine::Context context;
-    engine::Screen::SetSize(720, 1600);
+    engine::Screen::SetSize(1200, 800);
     GameManager* first = GameManager::Instance();
+    EXPECT_EQ(first->_xScale, 3.96f);
     engine::Screen::SetSize(1440, 3168);
     EXPECT_EQ(GameManager::Instance(), first);
-    EXPECT_EQ(GameManager::Instance()->_xScale, 2.0f);
+    EXPECT_EQ(GameManager::Instance()->_xScale, 1.0f);
+    EXPECT_EQ(GameManager::Instance()->_yScale, 1.0f);
 }
 
 engine::AudioSource* Source(GameHarness& game, const char* path) {

@@ -142,6 +142,8 @@ TEST_F(WindowsTest, KeyKResetsOnlyWhileTheHomeWindowIsShownAndOncePerPress) {
                        "expect store pass 5\n"
                        "tap UISelect/Events/Buttons/BackButton\n"
                        "key k\n"
+                       "expect store pass 5\n"
+                       "tap UIHome/Confirm/Panel/ConfirmButton\n"
                        "expect store pass 0\n"
                        // The reset happened on the key's frame only: a clearance afterwards stays.
                        "tap UIHome/Events/Buttons/StartGameButton\n"

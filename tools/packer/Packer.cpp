@@ -14,6 +14,7 @@
 #include "Utf8.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Sha256.h"
+#include "engine/assets/Template.h"
 
 namespace packer {
 namespace fs = std::filesystem;
@@ -119,9 +120,32 @@ bool ListContent(const fs::path& content, std::vector<Entry>& entries, std::stri
     return true;
 }
 
+// Every sprite a template names must be a file of the package; a misspelt one would only show at
+// run time, as an image drawn without its picture. `place` is the node's place in the template.
+bool CheckSprites(const nlohmann::json& node, const std::string& place, const std::set<std::string>& files, const std::string& file,
+                  std::string& error) {
+    if (!node.is_object()) return true;  // the template check reports the shape
+    if (const auto c = node.find("components"); c != node.end() && c->is_array()) {
+        for (size_t i = 0; i < c->size(); ++i) {
+            const auto& component = (*c)[i];
+            if (!component.is_object() || !component.contains("sprite") || !component["sprite"].is_string()) continue;
+            const std::string sprite = component["sprite"].get<std::string>();
+            if (!sprite.empty() && !files.count(sprite))
+                return Fail(error, file + ": " + place + "/components[" + std::to_string(i) + "]: sprite \"" + sprite +
+                                       "\" is not a file of this package");
+        }
+    }
+    if (const auto ch = node.find("children"); ch != node.end() && ch->is_array())
+        for (size_t i = 0; i < ch->size(); ++i)
+            if (!CheckSprites((*ch)[i], place + "/children[" + std::to_string(i) + "]", files, file, error)) return false;
+    return true;
+}
+
 // Parses every JSON file (checking the templates) and gathers the characters their texts use.
 bool CheckJsonAndCollect(const std::vector<Entry>& entries, std::set<char32_t>& chars, std::string& error) {
     std::map<std::string, std::string> templateNames;  // asset location -> file
+    std::set<std::string> files;
+    for (const Entry& e : entries) files.insert(e.rel);
     for (const Entry& e : entries) {
         if (e.source.empty() || !e.rel.ends_with(".json")) continue;
         const std::string file = e.source.string();
@@ -131,13 +155,16 @@ bool CheckJsonAndCollect(const std::vector<Entry>& entries, std::set<char32_t>& 
         try {
             j = nlohmann::json::parse(text);
         } catch (const nlohmann::json::parse_error& ex) {
-            std::string what = ex.what();
-            if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
-                what.erase(0, close + 2);
-            return Fail(error, file + ": invalid JSON: " + what);
+            // Worded as the game words it: "<file>: line L, column C: invalid JSON: <what>",
+            // columns counted in characters.
+            std::string message;
+            engine::Template::Parse(text, file, message);
+            if (message.empty()) message = file + ": invalid JSON: " + ex.what();
+            return Fail(error, message);
         }
         if (IsTemplatePath(e.rel)) {
             if (!ValidateTemplate(j, file, error)) return false;
+            if (j.is_object() && j.contains("root") && !CheckSprites(j["root"], "root", files, file, error)) return false;
             const std::string location = fs::path(e.rel).stem().string();
             const auto [at, fresh] = templateNames.emplace(location, file);
             if (!fresh)

@@ -41,3 +41,7 @@ void SaveManager::SavePassData(std::int32_t value) {
 std::int32_t SaveManager::LoadPassData() { return LoadDataInt(PassKey); }
 
 void SaveManager::InitPassData() { SaveData(PassKey, std::int32_t{0}); }
+
+bool SaveManager::LoadSwitch(const std::string& key) { return Store().GetInt(key, 1) != 0; }
+
+void SaveManager::SaveSwitch(const std::string& key, bool on) { SaveData(key, std::int32_t{on ? 1 : 0}); }

@@ -25,4 +25,11 @@ public:
     static std::int32_t LoadPassData();
     // Resets the progress to 0.
     static void InitPassData();
+
+    // The music and sound switches, each under its own key (1 on, 0 off).
+    static constexpr const char* MusicKey = "music";
+    static constexpr const char* SoundKey = "sound";
+    // A switch is on unless it was stored off: absent, or stored as another type, reads as on.
+    static bool LoadSwitch(const std::string& key);
+    static void SaveSwitch(const std::string& key, bool on);
 };

@@ -1,5 +1,6 @@
 #include "Component/Sound/GameSound.h"
 
+#include "Component/Data/SaveManager.h"
 #include "EventDefine/SoundEventDefine.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
@@ -27,23 +28,40 @@ void GameSound::Awake() {
     _group.AddListener<SoundEventDefine::PlayBgm>(this, &GameSound::OnHandleEventMessage);
     _group.AddListener<SoundEventDefine::PlayClick>(this, &GameSound::OnHandleEventMessage);
     _group.AddListener<SoundEventDefine::PlayWin>(this, &GameSound::OnHandleEventMessage);
+    _group.AddListener<SoundEventDefine::SwitchChanged>(this, &GameSound::OnHandleEventMessage);
 }
 
 void GameSound::Start() {
     if (auto* bgm = _bgm.Get()) {
         bgm->SetLoop(true);
-        bgm->Play();
+        if (SaveManager::LoadSwitch(SaveManager::MusicKey)) bgm->Play();
     }
 }
 
 void GameSound::OnHandleEventMessage(const engine::IEventMessage* message) {
     if (!message) return;
+    // The switches are read at each request, so a change holds from the next sound on.
+    const bool music = SaveManager::LoadSwitch(SaveManager::MusicKey);
+    const bool sound = SaveManager::LoadSwitch(SaveManager::SoundKey);
     if (engine::IsMessage<SoundEventDefine::PlayBgm>(message)) {
-        Play(_bgm);
+        if (music) Play(_bgm);
     } else if (engine::IsMessage<SoundEventDefine::PlayClick>(message)) {
-        Play(_click);
+        if (sound) Play(_click);
     } else if (engine::IsMessage<SoundEventDefine::PlayWin>(message)) {
-        Play(_win);
+        if (sound) Play(_win);
+    } else if (engine::IsMessage<SoundEventDefine::SwitchChanged>(message)) {
+        if (auto* bgm = _bgm.Get()) {
+            // Music switched back on starts again; switched off it stops now.
+            if (!music) {
+                bgm->Stop();
+            } else if (!bgm->IsPlaying()) {
+                bgm->Play();
+            }
+        }
+        if (!sound) {
+            if (auto* s = _click.Get()) s->Stop();
+            if (auto* s = _win.Get()) s->Stop();
+        }
     }
 }
 

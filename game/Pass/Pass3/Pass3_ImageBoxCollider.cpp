@@ -9,6 +9,9 @@
 namespace {
 // 0.00001 squared in single precision: below this two points are the same.
 constexpr float kSameSqr = 9.99999944e-11f;
+// Canvas units a second. A piece snaps anywhere within 40 units of its slot, and at a crawl of
+// 20 units a second it would still be creeping home nearly three seconds after the drop.
+constexpr float kGlideSpeed = 120.0f;
 
 engine::Vec3 MoveTowards(engine::Vec3 current, engine::Vec3 target, float maxStep) {
     const engine::Vec3 d = target - current;
@@ -32,7 +35,7 @@ void Pass3_ImageBoxCollider::OnTriggerEnter2D(engine::Collider2D& other) {
 void Pass3_ImageBoxCollider::Update() {
     if (_targetPos.SqrMagnitude() < kSameSqr) return;
     engine::Node* self = GetNode();
-    const engine::Vec3 next = MoveTowards(self->LocalPosition(), _targetPos, 20.0f * engine::Time::deltaTime());
+    const engine::Vec3 next = MoveTowards(self->LocalPosition(), _targetPos, kGlideSpeed * engine::Time::deltaTime());
     self->SetLocalPosition(next);
     if ((next - _targetPos).SqrMagnitude() < kSameSqr) {
         HomeEventDefine::Pass3_Success::SendEventMessage();

@@ -3,7 +3,7 @@
 #include "engine/core/Math.h"
 #include "engine/physics/TriggerHandler2D.h"
 
-// A level-3 piece: snaps on touching the slot with its tag, then glides home at 20 units/s.
+// A level-3 piece: snaps on touching the slot with its tag, then glides home at 120 units/s.
 class Pass3_ImageBoxCollider : public engine::Component, public engine::ITriggerHandler2D {
 public:
     void Update() override;
