@@ -10,6 +10,7 @@
 #include "GameRegistry.h"
 #include "engine/ads/AdService.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/assets/UpdateSettings.h"
 #include "engine/core/FileResolver.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -112,6 +113,17 @@ bool GameApp::Start(std::string& error) {
     engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
     // The ad service's settings ship with the game; the data folder's file overrides them.
     engine::AdService::Install(*_engine, engine::LoadAdSettings({engine::AssetManager::BuiltinRoot() / "ads.json", data / "ads.json"}));
+
+    // Content updates: the install's settings, then the command line; downloads live in the data folder.
+    auto& updates = engine::UpdateSettings::Current();
+    engine::UpdateSettings::ApplyFile(updates, engine::AssetManager::BuiltinRoot() / "update.json");
+    if (!_options.updateUrl.empty()) updates.url = _options.updateUrl;
+    if (!_options.updateKey.empty() && !engine::UpdateSettings::ReadKeyFile(_options.updateKey, updates.publicKeyPem, error)) {
+        error = "--update-key: " + error;
+        return false;
+    }
+    updates.cacheFolder = data / "Updates";
+    updates.sessionFolder = data / "WebSession";
 
     if (_options.sample) return LoadSample(error);
     auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");

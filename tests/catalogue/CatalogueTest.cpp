@@ -95,6 +95,7 @@ const std::vector<Entry>& Catalogue() {
         Empty<U::UserTryUpdatePackageVersion>("UserTryUpdatePackageVersion"),
         Empty<U::UserTryUpdatePatchManifest>("UserTryUpdatePatchManifest"),
         Empty<U::UserTryDownloadWebFiles>("UserTryDownloadWebFiles"),
+        Empty<U::UserUseInstalledContent>("UserUseInstalledContent"),
     };
     return all;
 }
