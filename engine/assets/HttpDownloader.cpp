@@ -171,6 +171,7 @@ void HttpDownloader::Finish(Transfer& t, int curlCode) {
     } else if (curlCode == CURLE_HTTP_RETURNED_ERROR) {
         t.status.error = "HTTP " + std::to_string(code);
     } else if (curlCode != CURLE_OK) {
+        t.status.timedOut = curlCode == CURLE_OPERATION_TIMEDOUT;
         t.status.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
     } else if (code != 200 && code != 206) {
         t.status.error = "HTTP " + std::to_string(code);

@@ -36,6 +36,8 @@ public:
         // What went wrong, for the log ("HTTP 404", "timed out", ...).
         std::string error;
         bool overCap = false;
+        // Gave up on a silent or too slow server.
+        bool timedOut = false;
         long httpCode = 0;
         // Bytes in the file so far (a resumed part included).
         std::uint64_t bytes = 0;

@@ -113,6 +113,10 @@ std::string PackageUpdater::SignatureFileName(const std::string& package, const 
 }
 std::string PackageUpdater::ContentFileName(const std::string& sha256) { return "files/" + sha256; }
 
+PackageUpdater::Fault PackageUpdater::TransferFault(const HttpDownloader::Status& st) {
+    return st.overCap ? Fault::TooLarge : st.httpCode >= 400 ? Fault::Http : st.timedOut ? Fault::Timeout : Fault::Network;
+}
+
 fs::path PackageUpdater::Staged(const std::string& sha) const { return _cache / kStaging / sha; }
 
 std::string PackageUpdater::Url(const std::string& name) const {
@@ -302,7 +306,7 @@ bool PackageUpdater::FinishFile(size_t i) {
     if (!st.ok) {
         // A cut transfer keeps its part for resuming; one that ran over its size is worthless.
         if (st.overCap) fs::remove(part, ec);
-        Fail(st.overCap ? Fault::TooLarge : st.httpCode >= 400 ? Fault::Http : Fault::Network, st.error, f.path);
+        Fail(TransferFault(st), st.error, f.path);
         return false;
     }
     std::string hex;
@@ -333,7 +337,7 @@ PackageUpdater::Result PackageUpdater::Poll(int waitMs) {
             const auto& st = _http->Get(_jobA);
             if (!st.done) return Result::Running;
             if (!st.ok) {
-                Fail(st.overCap ? Fault::TooLarge : st.httpCode >= 400 ? Fault::Http : Fault::Network, st.error, VersionFileName(_package));
+                Fail(TransferFault(st), st.error, VersionFileName(_package));
                 return Result::Failed;
             }
             const std::string v = Trim(ReadSmall(_cache / kFetch / "version"));
@@ -351,7 +355,7 @@ PackageUpdater::Result PackageUpdater::Poll(int waitMs) {
             for (const auto* st : {&a, &b}) {
                 if (st->done && !st->ok) {
                     const std::string file = st == &a ? ManifestFileName(_package, _remoteVersion) : SignatureFileName(_package, _remoteVersion);
-                    Fail(st->overCap ? Fault::TooLarge : st->httpCode >= 400 ? Fault::Http : Fault::Network, st->error, file);
+                    Fail(TransferFault(*st), st->error, file);
                     return Result::Failed;
                 }
             }

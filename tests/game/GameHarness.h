@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -25,6 +26,7 @@ struct GameSetup {
     // Runs in the game's context right after it started (test-only types, early listeners).
     std::function<void()> afterStart;
     std::string adSettings;  // written to ads.json in the data folder when set
+    std::optional<int> playMode;  // the start-up scene's choice when not set
 };
 
 class GameHarness {
@@ -51,6 +53,7 @@ public:
         o.seed = 1;
         o.dataDir = _data.string();
         o.packagesDir = setup.packagesDir;
+        if (setup.playMode) o.playMode = *setup.playMode;
         if (!setup.contentDir.empty()) {
             o.contentDir = setup.contentDir;
             o.playMode = 0;
