@@ -67,20 +67,6 @@ private:
     GameHarness _game;
 };
 
-// What a clean start would use: a complete, verified package, old or new and never a mix.
-std::string ConsistentContent(const fs::path& cache) {
-    engine::PackageUpdater updater("DefaultPackage", {}, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
-    const fs::path root = updater.PrepareLocal();
-    std::string error;
-    auto manifest = engine::Manifest::Load(root / "manifest.json", error);
-    if (!manifest) return "no manifest: " + error;
-    if (!manifest->Verify(root, error)) return "damaged: " + error;
-    const std::string subtitle = SubtitleIn(root);
-    if (manifest->version == "1.0.0" && subtitle == kOldSubtitle) return "old";
-    if (manifest->version == "2" && subtitle == kNewSubtitle) return "new";
-    return "mixed: version " + manifest->version + " with subtitle '" + subtitle + "'";
-}
-
 struct FaultCase {
     const char* name;
     // Sets the server up (publishing version 2 unless the case serves something else).

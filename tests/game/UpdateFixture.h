@@ -41,6 +41,20 @@ inline std::string SubtitleIn(const fs::path& root) {
     return {};
 }
 
+// What a clean start would use: a complete, verified package, old or new and never a mix.
+inline std::string ConsistentContent(const fs::path& cache) {
+    engine::PackageUpdater updater("DefaultPackage", {}, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
+    const fs::path root = updater.PrepareLocal();
+    std::string error;
+    auto manifest = engine::Manifest::Load(root / "manifest.json", error);
+    if (!manifest) return "no manifest: " + error;
+    if (!manifest->Verify(root, error)) return "damaged: " + error;
+    const std::string subtitle = SubtitleIn(root);
+    if (manifest->version == "1.0.0" && subtitle == kOldSubtitle) return "old";
+    if (manifest->version == "2" && subtitle == kNewSubtitle) return "new";
+    return "mixed: version " + manifest->version + " with subtitle '" + subtitle + "'";
+}
+
 class Published {
 public:
     Published() {
@@ -65,6 +79,23 @@ public:
             changedSha = f.sha256;
         }
         EXPECT_TRUE(manifest->Save(Package() / "manifest.json", error)) << error;
+    }
+
+    // Changes `count` more files (sprites get a comment), so a download spans many transfers.
+    void ChangeMore(int count) {
+        std::string error;
+        auto manifest = engine::Manifest::Load(Package() / "manifest.json", error);
+        ASSERT_TRUE(manifest) << error;
+        for (auto& f : manifest->files) {
+            if (count <= 0) break;
+            if (fs::path(f.path).extension() != ".svg") continue;
+            std::string text = ReadAll(Package() / f.path) + "<!-- version 2 -->\n";
+            WriteAll(Package() / f.path, text);
+            f.size = text.size();
+            f.sha256 = engine::Sha256Hex({reinterpret_cast<const unsigned char*>(text.data()), text.size()});
+            --count;
+        }
+        ASSERT_TRUE(manifest->Save(Package() / "manifest.json", error)) << error;
     }
 
     fs::path Key() const { return _dir.Path() / "update.pem"; }
