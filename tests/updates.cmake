@@ -11,3 +11,6 @@ if(TARGET test_game)
   set_tests_properties(updates.kill200 PROPERTIES LABELS kill ENVIRONMENT "BP_KILL_TRIALS=200;${BP_TEST_ENV}"
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 900)
 endif()
+if(TARGET test_tools)
+  add_dependencies(test_tools publish)
+endif()
