@@ -59,7 +59,7 @@ void PatchWindow::Ask(const std::string& text, bool retry, std::function<void()>
         // Side by side with the second choice, centred alone.
         auto p = n->LocalPosition();
         n->SetLocalPosition({offerInstalled ? 280.0f : 0.0f, p.y, p.z});
-        n->SetSize({offerInstalled ? 500.0f : 540.0f, n->Size().y});
+        n->SetSize(offerInstalled ? engine::Vec2{510.0f, 170.0f} : engine::Vec2{540.0f, 180.0f});
     }
     if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/SkipButton")) n->SetActive(offerInstalled);
     if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/ConfirmButton")) n->SetActive(!retry);
