@@ -190,7 +190,7 @@ void PackageUpdater::StartVersion() {
     _errorFile.clear();
     std::string error;
     if (_settings.url.empty()) return Fail(Fault::NoServer, "no update server is set (update.json or --update-url)");
-    if (!HttpDownloader::IsAllowedUrl(Url(VersionFileName(_package)), error)) return Fail(Fault::NoServer, error);
+    if (!HttpDownloader::IsAllowedUrl(Url(VersionFileName(_package)), error)) return Fail(Fault::BadAddress, error);
     std::error_code ec;
     fs::create_directories(_cache / kFetch, ec);
     _http = std::make_unique<HttpDownloader>(HttpDownloader::Limits{_settings.connectTimeoutSeconds, _settings.lowSpeedBytesPerSecond,

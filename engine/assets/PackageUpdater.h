@@ -28,7 +28,7 @@ class PackageUpdater {
 public:
     enum class Result { Running, Done, Failed };
     // What went wrong, for the player's message.
-    enum class Fault { None, NoServer, Network, Timeout, Http, TooLarge, Damaged, BadSignature, Rollback, BadManifest, Disk };
+    enum class Fault { None, NoServer, BadAddress, Network, Timeout, Http, TooLarge, Damaged, BadSignature, Rollback, BadManifest, Disk };
 
     // `cacheFolder` is this package's own folder; `shippedRoot` the package installed with the game.
     PackageUpdater(std::string package, UpdateSettings settings, std::filesystem::path cacheFolder,

@@ -4,6 +4,7 @@ std::string UpdateFaultText(const engine::PackageUpdater& updater) {
     using F = engine::PackageUpdater::Fault;
     switch (updater.LastFault()) {
         case F::NoServer: return "未设置更新服务器";
+        case F::BadAddress: return "更新服务器地址无效（须为 https）";
         case F::Network: return "网络连接失败或中断";
         case F::Timeout: return "网络太慢，连接超时";
         case F::Http: return "服务器返回错误（" + updater.Error() + "）";
