@@ -1,6 +1,7 @@
 #include "engine/assets/HttpDownloader.h"
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include <cassert>
 #include <cstdio>
@@ -37,9 +38,8 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
         // A server that ignores the range sends the whole file again: start the file over.
         if (t.offset > 0 && code == 200) {
-            std::FILE* again = std::freopen(nullptr, "wb", t.out);
-            if (!again) return 0;
-            t.out = again;
+            // Opened for appending: after the cut, writes go to the new start.
+            if (std::fflush(t.out) != 0 || ::ftruncate(::fileno(t.out), 0) != 0) return 0;
             t.offset = 0;
             t.status.bytes = 0;
         }
@@ -163,6 +163,15 @@ void HttpDownloader::Finish(Transfer& t, int curlCode) {
     const bool flushed = std::fclose(t.out) == 0;
     t.out = nullptr;
     --_running;
+    // A server that does not do ranges: fetch the whole file again, once.
+    if (curlCode == CURLE_RANGE_ERROR && t.job.resume) {
+        t.job.resume = false;
+        t.status = {};
+        t.checkedStart = false;
+        for (size_t i = 0; i < _transfers.size(); ++i)
+            if (_transfers[i].get() == &t) _queued.push_front(static_cast<int>(i));
+        return;
+    }
     t.status.done = true;
     const long code = t.status.httpCode;
     if (t.status.overCap || curlCode == CURLE_FILESIZE_EXCEEDED) {

@@ -26,6 +26,8 @@ constexpr const char* kFetch = "fetch";
 constexpr const char* kManifestFile = "manifest.json";
 constexpr std::uint64_t kVersionFileCap = 64;
 constexpr std::uint64_t kSignatureFileCap = 256;
+// No content file comes near this; it keeps the totals shown to the player far from overflow.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
 std::string ReadSmall(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -245,6 +247,10 @@ bool PackageUpdater::CheckManifest(std::string& error, Fault& fault) {
             error = "the manifest names a file that may not be written: '" + f.path.substr(0, 80) + "'";
             return false;
         }
+        if (f.size > kMaxFileBytes) {
+            error = "the manifest lists '" + f.path + "' with " + std::to_string(f.size) + " bytes, more than a package file may have";
+            return false;
+        }
     }
     const auto order = CompareVersions(m->version, _installed.version.empty() ? "0" : _installed.version);
     if (!order) {
@@ -289,7 +295,16 @@ void PackageUpdater::StartDownload() {
     _finished.assign(_toDownload.size(), false);
     _doneCount = 0;
     _doneBytes = 0;
-    for (auto& f : _toDownload) {
+    for (size_t i = 0; i < _toDownload.size(); ++i) {
+        const Manifest::File& f = _toDownload[i];
+        // Verified by an earlier try of this run: not fetched again.
+        if (fs::is_regular_file(Staged(f.sha256), ec)) {
+            _jobs.push_back(-1);
+            _finished[i] = true;
+            ++_doneCount;
+            _doneBytes += static_cast<std::int64_t>(f.size);
+            continue;
+        }
         fs::path part = Staged(f.sha256);
         part += ".part";
         _jobs.push_back(_http->Add({Url(ContentFileName(f.sha256)), part, f.size, true}));

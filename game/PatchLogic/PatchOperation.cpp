@@ -11,6 +11,7 @@
 #include "PatchLogic/FsmUpdatePackageManifest.h"
 #include "PatchLogic/FsmUpdatePackageVersion.h"
 #include "engine/assets/UpdateSettings.h"
+#include "engine/storage/DataFolder.h"
 
 namespace {
 // The final step: reaching it completes the operation; it does nothing itself.
@@ -24,7 +25,10 @@ PatchOperation::~PatchOperation() = default;
 
 engine::PackageUpdater& PatchOperation::MakeUpdater() {
     if (_updater) return *_updater;
-    const engine::UpdateSettings& settings = engine::UpdateSettings::Current();
+    engine::UpdateSettings& settings = engine::UpdateSettings::Current();
+    // The program sets both; anything else that runs the flow gets the player's data folder.
+    if (settings.cacheFolder.empty()) settings.cacheFolder = engine::DataFolder::Resolve(std::nullopt) / "Updates";
+    if (settings.sessionFolder.empty()) settings.sessionFolder = engine::DataFolder::Resolve(std::nullopt) / "WebSession";
     std::filesystem::path cache;
     if (_playMode == engine::PlayMode::Web) {
         // The web mode keeps nothing between runs: its downloads start from an empty folder.

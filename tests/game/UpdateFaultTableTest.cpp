@@ -174,24 +174,50 @@ TEST(UpdateFlow, ConfirmedUpdateShowsTheChangedTemplateAndStays) {
     }
 }
 
-// A cut transfer keeps its part: the retry asks only for the rest and completes the update.
+// A cut transfer keeps its part: the retry asks only for the rest and completes the update; from
+// a server that answers a range with the whole file, the part is started over.
 TEST(UpdateFlow, TruncatedFileResumesOnRetryAndCompletes) {
+    for (const bool serverDoesRanges : {true, false}) {
+        SCOPED_TRACE(serverDoesRanges ? "ranges" : "no ranges");
+        Published published;
+        LoopbackServer server;
+        published.PublishTo(server);
+        server.SetFault(published.ChangedFile(), Fault::Truncate);
+        if (!serverDoesRanges) server.IgnoreRange(published.ChangedFile());
+        UpdatingGame game(server.Url(), published.publicPem);
+        ASSERT_TRUE(game.WaitShown(kConfirm));
+        game.Tap(kConfirm);
+        ASSERT_TRUE(game.WaitShown(kRetry)) << game.Text(kStatus);
+        EXPECT_EQ(game.Text(kMessage), "下载失败：UI/UIHome.json（网络连接失败或中断），请重试，或先使用当前内容");
+        EXPECT_EQ(ConsistentContent(game.Cache()), "old");
+        game.Tap(kRetry);
+        ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
+        EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
+        EXPECT_EQ(ConsistentContent(game.Cache()), "new");
+        const auto requests = server.Requests();
+        EXPECT_NE(std::find(requests.begin(), requests.end(), published.ChangedFile() + " range"), requests.end());
+    }
+}
+
+// A retry after one file failed fetches only what is still missing.
+TEST(UpdateFlow, RetryFetchesOnlyTheFilesStillMissing) {
     Published published;
+    published.ChangeMore(3);
     LoopbackServer server;
     published.PublishTo(server);
     server.SetFault(published.ChangedFile(), Fault::Truncate);
     UpdatingGame game(server.Url(), published.publicPem);
     ASSERT_TRUE(game.WaitShown(kConfirm));
+    EXPECT_EQ(game.Text(kMessage).rfind("发现新内容：4 个文件", 0), 0u) << game.Text(kMessage);
     game.Tap(kConfirm);
     ASSERT_TRUE(game.WaitShown(kRetry)) << game.Text(kStatus);
-    EXPECT_EQ(game.Text(kMessage), "下载失败：UI/UIHome.json（网络连接失败或中断），请重试，或先使用当前内容");
-    EXPECT_EQ(ConsistentContent(game.Cache()), "old");
+    const size_t before = server.Requests().size();
     game.Tap(kRetry);
     ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
-    EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
     EXPECT_EQ(ConsistentContent(game.Cache()), "new");
     const auto requests = server.Requests();
-    EXPECT_NE(std::find(requests.begin(), requests.end(), published.ChangedFile() + " range"), requests.end());
+    EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(before), requests.end()),
+              std::vector<std::string>{published.ChangedFile() + " range"});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -75,6 +76,11 @@ public:
         std::lock_guard lock(_mutex);
         _faults[path] = fault;
     }
+    // The path is always sent whole, as by a server that does not do ranges.
+    void IgnoreRange(const std::string& path) {
+        std::lock_guard lock(_mutex);
+        _noRanges.push_back(path);
+    }
     // Paths requested so far, with " range" added to those that asked for a range.
     std::vector<std::string> Requests() const {
         std::lock_guard lock(_mutex);
@@ -140,6 +146,7 @@ private:
                 body = it->second;
                 found = true;
             }
+            if (std::find(_noRanges.begin(), _noRanges.end(), path) != _noRanges.end()) from = 0;
             if (auto it = _faults.find(path); it != _faults.end()) {
                 fault = it->second;
                 if (fault == Fault::Truncate) it->second = Fault::None;  // cut once
@@ -194,6 +201,7 @@ private:
     std::map<std::string, std::string> _files;
     std::map<std::string, Fault> _faults;
     std::vector<std::string> _requests;
+    std::vector<std::string> _noRanges;
 };
 
 }  // namespace updatetest

@@ -1,6 +1,8 @@
 #include "Publisher.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iterator>
@@ -114,15 +116,14 @@ bool WriteNewKeyPair(const fs::path& privateKey, const fs::path& publicKey, std:
         error = privateKey.string() + " exists; refusing to overwrite a key";
         return false;
     }
-    {
-        std::ofstream out(privateKey, std::ios::binary);
-        out << priv;
-        if (!out) {
-            error = privateKey.string() + ": cannot be written";
-            return false;
-        }
+    // Made readable by its owner only from the start, and never over an existing file.
+    const int fd = ::open(privateKey.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const bool written = fd >= 0 && ::write(fd, priv.data(), priv.size()) == static_cast<ssize_t>(priv.size());
+    if (fd >= 0) ::close(fd);
+    if (!written) {
+        error = privateKey.string() + ": cannot be written";
+        return false;
     }
-    ::chmod(privateKey.c_str(), 0600);
     std::ofstream out(publicKey, std::ios::binary | std::ios::trunc);
     out << pub;
     if (!out) {
