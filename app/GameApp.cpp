@@ -60,9 +60,14 @@ GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
 GameApp::~GameApp() { Shutdown(); }
 
 void GameApp::Shutdown() {
+    // The web mode's downloads last for one run only (a crashed run's go at the next start).
+    std::filesystem::path webSession;
+    if (_engine) webSession = engine::UpdateSettings::Current().sessionFolder;
     _platform.reset();
     _engine.reset();
     _logFile.Close();
+    std::error_code ec;
+    if (!webSession.empty()) std::filesystem::remove_all(webSession, ec);
 }
 
 bool GameApp::Start(std::string& error) {

@@ -27,7 +27,7 @@ constexpr const char* kSubtitle = "UIHome/Title/Subtitle";
 // The game in host mode against `url`, trusting `publicPem`.
 class UpdatingGame {
 public:
-    UpdatingGame(const std::string& url, const std::string& publicPem) : _game(Setup(url, publicPem)) {}
+    UpdatingGame(const std::string& url, const std::string& publicPem, int playMode = 2) : _game(Setup(url, publicPem, playMode)) {}
 
     // Runs frames until the node is shown, for at most `seconds` of real time (the network runs on
     // the clock, not on game time).
@@ -50,9 +50,9 @@ public:
     GameHarness& Game() { return _game; }
 
 private:
-    static GameSetup Setup(const std::string& url, const std::string& publicPem) {
+    static GameSetup Setup(const std::string& url, const std::string& publicPem, int playMode) {
         GameSetup s;
-        s.playMode = 2;
+        s.playMode = playMode;
         s.afterStart = [url, publicPem] {
             auto& u = engine::UpdateSettings::Current();
             u.url = url;
@@ -197,6 +197,26 @@ TEST(UpdateFlow, TruncatedFileResumesOnRetryAndCompletes) {
         const auto requests = server.Requests();
         EXPECT_NE(std::find(requests.begin(), requests.end(), published.ChangedFile() + " range"), requests.end());
     }
+}
+
+// Many files come over at most three connections at once; the web mode shows the new content
+// and keeps nothing of its downloads once the game ends.
+TEST(UpdateFlow, WebModeDownloadsAFewAtATimeAndKeepsNoCache) {
+    Published published;
+    published.ChangeMore(12);
+    LoopbackServer server;
+    published.PublishTo(server);
+    UpdatingGame game(server.Url(), published.publicPem, 3);
+    ASSERT_TRUE(game.WaitShown(kConfirm)) << game.Text(kStatus);
+    game.Tap(kConfirm);
+    ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
+    EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
+    EXPECT_LE(server.MaxConcurrent(), 3);
+    const fs::path data = game.Game().DataDir();
+    EXPECT_FALSE(fs::exists(data / "Updates"));
+    EXPECT_TRUE(fs::exists(data / "WebSession" / "DefaultPackage" / "current"));
+    game.Game().App().Shutdown();
+    EXPECT_FALSE(fs::exists(data / "WebSession"));
 }
 
 // A retry after one file failed fetches only what is still missing.

@@ -81,6 +81,8 @@ public:
         std::lock_guard lock(_mutex);
         _noRanges.push_back(path);
     }
+    // The most connections that were open at once.
+    int MaxConcurrent() const { return _maxOpen; }
     // Paths requested so far, with " range" added to those that asked for a range.
     std::vector<std::string> Requests() const {
         std::lock_guard lock(_mutex);
@@ -96,7 +98,11 @@ private:
             if (fd < 0) continue;
             std::lock_guard lock(_mutex);
             _workers.emplace_back([this, fd] {
+                const int now = ++_open;
+                for (int seen = _maxOpen; now > seen && !_maxOpen.compare_exchange_weak(seen, now);) {
+                }
                 Serve(fd);
+                --_open;
                 ::close(fd);
             });
         }
@@ -195,6 +201,7 @@ private:
     int _listen = -1;
     int _port = 0;
     std::atomic<bool> _stop{false};
+    std::atomic<int> _open{0}, _maxOpen{0};
     std::thread _accept;
     mutable std::mutex _mutex;
     std::vector<std::thread> _workers;
