@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "EventDefine/PatchEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
@@ -54,15 +55,18 @@ void PatchWindow::Ask(const std::string& text, bool retry, std::function<void()>
     _answer = std::move(answer);
     if (engine::Node* n = GetNode()->Find("Dialog/Panel/Message"))
         if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
-    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/RetryButton")) {
-        n->SetActive(retry);
+    const std::pair<const char*, bool> primary[] = {{"Dialog/Panel/Buttons/RetryButton", retry},
+                                                    {"Dialog/Panel/Buttons/ConfirmButton", !retry}};
+    for (const auto& [path, shown] : primary) {
+        engine::Node* n = GetNode()->Find(path);
+        if (!n) continue;
+        n->SetActive(shown);
         // Side by side with the second choice, centred alone.
         auto p = n->LocalPosition();
         n->SetLocalPosition({offerInstalled ? 280.0f : 0.0f, p.y, p.z});
         n->SetSize(offerInstalled ? engine::Vec2{510.0f, 170.0f} : engine::Vec2{540.0f, 180.0f});
     }
     if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/SkipButton")) n->SetActive(offerInstalled);
-    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/ConfirmButton")) n->SetActive(!retry);
     if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(true);
 }
 
@@ -78,7 +82,7 @@ void PatchWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
         _targetProgress = states->Tips == "资源准备完毕" ? 1.0f : std::max(_targetProgress, 0.6f);
     } else if (auto* found = dynamic_cast<const P::FoundUpdateFiles*>(message)) {
         Ask("发现新内容：" + std::to_string(found->TotalCount) + " 个文件，共 " + Megabytes(found->TotalSizeBytes) + "，是否下载？", false,
-            [] { UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage(); });
+            [] { UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage(); }, true);
     } else if (auto* progress = dynamic_cast<const P::DownloadProgressUpdate*>(message)) {
         SetStatus("正在下载 " + std::to_string(progress->CurrentDownloadCount) + "/" + std::to_string(progress->TotalDownloadCount));
         if (progress->TotalDownloadSizeBytes > 0)

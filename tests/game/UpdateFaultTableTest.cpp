@@ -219,6 +219,20 @@ TEST(UpdateFlow, WebModeDownloadsAFewAtATimeAndKeepsNoCache) {
     EXPECT_FALSE(fs::exists(data / "WebSession"));
 }
 
+// The player may also decline the download: nothing is fetched and the installed content plays.
+TEST(UpdateFlow, DeclinedDownloadFetchesNothingAndPlaysTheInstalledContent) {
+    Published published;
+    LoopbackServer server;
+    published.PublishTo(server);
+    UpdatingGame game(server.Url(), published.publicPem);
+    ASSERT_TRUE(game.WaitShown(kConfirm)) << game.Text(kStatus);
+    EXPECT_TRUE(game.WaitShown(kSkip, 0));
+    game.Tap(kSkip);
+    ASSERT_TRUE(game.WaitShown("UIHome"));
+    EXPECT_EQ(game.Text(kSubtitle), kOldSubtitle);
+    for (auto& r : server.Requests()) EXPECT_NE(r.rfind("files/", 0), 0u) << r;
+}
+
 // A retry after one file failed fetches only what is still missing.
 TEST(UpdateFlow, RetryFetchesOnlyTheFilesStillMissing) {
     Published published;
