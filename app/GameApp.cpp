@@ -11,6 +11,7 @@
 #include "Tool/Feedback.h"
 #include "engine/ads/AdService.h"
 #include "engine/assets/AssetManager.h"
+#include "engine/assets/UpdateSettings.h"
 #include "engine/core/FileResolver.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
@@ -61,10 +62,15 @@ GameApp::GameApp(GameOptions options) : _options(std::move(options)) {}
 GameApp::~GameApp() { Shutdown(); }
 
 void GameApp::Shutdown() {
+    // The web mode's downloads last for one run only (a crashed run's go at the next start).
+    std::filesystem::path webSession;
+    if (_engine) webSession = engine::UpdateSettings::Current().sessionFolder;
     _platform.reset();
     _engine.reset();
     _logFile.Close();
     engine::Log::SetStderrLevel(engine::Log::Level::Debug);
+    std::error_code ec;
+    if (!webSession.empty()) std::filesystem::remove_all(webSession, ec);
 }
 
 bool GameApp::Start(std::string& error) {
@@ -133,6 +139,17 @@ bool GameApp::Start(std::string& error) {
     // The ad service's settings ship with the game; the data folder's file overrides them.
     engine::AdService::Install(*_engine, engine::LoadAdSettings({engine::AssetManager::BuiltinRoot() / "ads.json", data / "ads.json"}));
     if (_window) _window->SetIcon((engine::AssetManager::BuiltinRoot() / "Sprites" / "icon.svg").string());
+
+    // Content updates: the install's settings, then the command line; downloads live in the data folder.
+    auto& updates = engine::UpdateSettings::Current();
+    engine::UpdateSettings::ApplyFile(updates, engine::AssetManager::BuiltinRoot() / "update.json");
+    if (!_options.updateUrl.empty()) updates.url = _options.updateUrl;
+    if (!_options.updateKey.empty() && !engine::UpdateSettings::ReadKeyFile(_options.updateKey, updates.publicKeyPem, error)) {
+        error = "--update-key: " + error;
+        return false;
+    }
+    updates.cacheFolder = data / "Updates";
+    updates.sessionFolder = data / "WebSession";
 
     if (_options.sample) return LoadSample(error);
     auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");

@@ -26,7 +26,11 @@ const char* GameOptions::Usage() {
            "  --data-dir DIR       folder of the saved progress and the log (default: the user's data\n"
            "                       folder, or $BRAINPASS_DATA_DIR)\n"
            "  --play-mode N        0 editor simulation (reads the raw content folder), 1 offline (the\n"
-           "                       built packages; the start-up scene's choice when not given)\n"
+           "                       built packages), 2 host (the built packages, updated from the update\n"
+           "                       server), 3 web (the update server's newest version, kept for this run\n"
+           "                       only); the start-up scene's choice when not given\n"
+           "  --update-url URL     play modes 2 and 3: the update server (https; http only to 127.0.0.1)\n"
+           "  --update-key FILE    play modes 2 and 3: the PEM public key update manifests are signed with\n"
            "  --content-dir DIR    editor simulation: the raw content folder (the source tree's content/;\n"
            "                       default: the one above the program in a build tree)\n"
            "  --packages-dir DIR   the folder of the built packages (default: beside the program, or\n"
@@ -99,10 +103,18 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             const char* v = value("--play-mode");
             if (!v) return false;
             if (!ParseInt(v, 0, 3, n)) {
-                error = "--play-mode wants 0 (editor simulation) or 1 (offline)";
+                error = "--play-mode wants 0 (editor simulation), 1 (offline), 2 (host) or 3 (web)";
                 return false;
             }
             playMode = static_cast<int>(n);
+        } else if (a == "--update-url") {
+            const char* v = value("--update-url");
+            if (!v) return false;
+            updateUrl = v;
+        } else if (a == "--update-key") {
+            const char* v = value("--update-key");
+            if (!v) return false;
+            updateKey = v;
         } else if (a == "--frames") {
             const char* v = value("--frames");
             if (!v) return false;

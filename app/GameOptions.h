@@ -26,6 +26,10 @@ struct GameOptions {
     // Folder of raw package folders for editor simulation; empty: the content/ of the source tree
     // the program was built in, if any.
     std::string contentDir;
+    // Play modes 2 and 3: the update server and the key its manifests are signed with (PEM file);
+    // empty: those of the install's update.json.
+    std::string updateUrl;
+    std::string updateKey;
 
     // Parses argv; false with `error` set on a bad option.
     bool Parse(int argc, char** argv, std::string& error);

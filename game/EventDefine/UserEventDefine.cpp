@@ -17,3 +17,6 @@ void UserEventDefine::UserTryUpdatePatchManifest::SendEventMessage() {
 void UserEventDefine::UserTryDownloadWebFiles::SendEventMessage() {
     engine::EventBus::Send(std::make_shared<UserTryDownloadWebFiles>());
 }
+void UserEventDefine::UserUseInstalledContent::SendEventMessage() {
+    engine::EventBus::Send(std::make_shared<UserUseInstalledContent>());
+}

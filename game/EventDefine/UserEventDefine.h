@@ -19,4 +19,8 @@ struct UserEventDefine {
     struct UserTryDownloadWebFiles : engine::IEventMessage {
         static void SendEventMessage();
     };
+    // The player gives up on the update for now and plays the content already installed.
+    struct UserUseInstalledContent : engine::IEventMessage {
+        static void SendEventMessage();
+    };
 };

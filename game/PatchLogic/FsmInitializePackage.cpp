@@ -17,16 +17,29 @@ engine::Routine FsmInitializePackage::InitPackage() {
     auto self = _owner.shared_from_this();
     const engine::PlayMode mode = _owner.PlayMode();
     auto package = engine::AssetManager::CreatePackage(_owner.PackageName());
-    if (mode == engine::PlayMode::Host || mode == engine::PlayMode::Web) {
-        engine::Log::Error("patch", std::string("play mode ") + engine::PlayModeName(mode) + " needs the network update, which this build does not have");
+    engine::PackageOptions options;
+    options.mode = mode;
+    // The network modes start from the newest complete version on this machine: a downloaded one
+    // when there is one, else the shipped package.
+    engine::PackageUpdater* updater = _owner.UsesNetwork() ? &_owner.MakeUpdater() : nullptr;
+    if (updater) options.root = updater->PrepareLocal();
+    auto init = package->InitializeAsync(options);
+    co_await engine::WaitForOperation(init);
+    if (updater && init->Status() != engine::OperationStatus::Succeed &&
+        options.root != engine::AssetManager::PackagesRoot() / _owner.PackageName()) {
+        engine::Log::Error("patch", "the downloaded version failed to initialise (" + init->Error() + "); using the shipped package");
+        updater->DropCurrent();
+        options.root = updater->PrepareLocal();
+        init = package->InitializeAsync(options);
+        co_await engine::WaitForOperation(init);
+    }
+    std::string error;
+    if (init->Status() == engine::OperationStatus::Succeed && updater && !updater->SetInstalled(package->Root(), error)) {
+        engine::Log::Error("patch", "package " + _owner.PackageName() + " has no manifest to update from: " + error);
         _busy = false;
         PatchEventDefine::InitializeFailed::SendEventMessage();
         co_return;
     }
-    engine::PackageOptions options;
-    options.mode = mode;
-    auto init = package->InitializeAsync(options);
-    co_await engine::WaitForOperation(init);
     if (init->Status() != engine::OperationStatus::Succeed) {
         engine::Log::Error("patch", "package " + _owner.PackageName() + " failed to initialise: " + init->Error());
         _busy = false;
@@ -34,6 +47,10 @@ engine::Routine FsmInitializePackage::InitPackage() {
         co_return;
     }
     _busy = false;
+    if (updater && !_owner.Updated()) {
+        Machine().ChangeState(PatchOperation::kUpdatePackageVersion);
+        co_return;
+    }
     PatchEventDefine::PatchStatesChange::SendEventMessage("资源准备完毕");
     Machine().ChangeState(PatchOperation::kUpdaterDone);
 }

@@ -1,7 +1,17 @@
 #include "PatchLogic/PatchOperation.h"
 
+#include <system_error>
+
+#include "EventDefine/PatchEventDefine.h"
 #include "EventDefine/UserEventDefine.h"
+#include "PatchLogic/FsmCreateDownloader.h"
+#include "PatchLogic/FsmDownloadPackageFiles.h"
+#include "PatchLogic/FsmDownloadPackageOver.h"
 #include "PatchLogic/FsmInitializePackage.h"
+#include "PatchLogic/FsmUpdatePackageManifest.h"
+#include "PatchLogic/FsmUpdatePackageVersion.h"
+#include "engine/assets/UpdateSettings.h"
+#include "engine/storage/DataFolder.h"
 
 namespace {
 // The final step: reaching it completes the operation; it does nothing itself.
@@ -11,10 +21,42 @@ class FsmUpdaterDone : public StateMachine::State {};
 PatchOperation::PatchOperation(std::string packageName, std::string buildPipeline, engine::PlayMode playMode)
     : _packageName(std::move(packageName)), _buildPipeline(std::move(buildPipeline)), _playMode(playMode) {}
 
+PatchOperation::~PatchOperation() = default;
+
+engine::PackageUpdater& PatchOperation::MakeUpdater() {
+    if (_updater) return *_updater;
+    engine::UpdateSettings& settings = engine::UpdateSettings::Current();
+    // The program sets both; anything else that runs the flow gets the player's data folder.
+    if (settings.cacheFolder.empty()) settings.cacheFolder = engine::DataFolder::Resolve(std::nullopt) / "Updates";
+    if (settings.sessionFolder.empty()) settings.sessionFolder = engine::DataFolder::Resolve(std::nullopt) / "WebSession";
+    std::filesystem::path cache;
+    if (_playMode == engine::PlayMode::Web) {
+        // The web mode keeps nothing between runs: its downloads start from an empty folder.
+        cache = settings.sessionFolder / _packageName;
+        std::error_code ec;
+        std::filesystem::remove_all(cache, ec);
+    } else {
+        cache = settings.cacheFolder / _packageName;
+    }
+    _updater = std::make_unique<engine::PackageUpdater>(_packageName, settings, cache,
+                                                        engine::AssetManager::PackagesRoot() / _packageName);
+    return *_updater;
+}
+
 void PatchOperation::OnStart() {
     _machine.AddState<FsmInitializePackage>(kInitializePackage, *this);
+    _machine.AddState<FsmUpdatePackageVersion>(kUpdatePackageVersion, *this);
+    _machine.AddState<FsmUpdatePackageManifest>(kUpdatePackageManifest, *this);
+    _machine.AddState<FsmCreateDownloader>(kCreateDownloader, *this);
+    _machine.AddState<FsmDownloadPackageFiles>(kDownloadPackageFiles, *this);
+    _machine.AddState<FsmDownloadPackageOver>(kDownloadPackageOver, *this);
     _machine.AddState<FsmUpdaterDone>(kUpdaterDone);
     _group.AddListener<UserEventDefine::UserTryInitialize>(this, &PatchOperation::OnHandleEventMessage);
+    _group.AddListener<UserEventDefine::UserBeginDownloadWebFiles>(this, &PatchOperation::OnHandleEventMessage);
+    _group.AddListener<UserEventDefine::UserTryUpdatePackageVersion>(this, &PatchOperation::OnHandleEventMessage);
+    _group.AddListener<UserEventDefine::UserTryUpdatePatchManifest>(this, &PatchOperation::OnHandleEventMessage);
+    _group.AddListener<UserEventDefine::UserTryDownloadWebFiles>(this, &PatchOperation::OnHandleEventMessage);
+    _group.AddListener<UserEventDefine::UserUseInstalledContent>(this, &PatchOperation::OnHandleEventMessage);
     _machine.ChangeState(kInitializePackage);
 }
 
@@ -28,5 +70,30 @@ void PatchOperation::OnUpdate() {
 
 void PatchOperation::OnHandleEventMessage(const engine::IEventMessage* message) {
     if (!message) return;
-    if (engine::IsMessage<UserEventDefine::UserTryInitialize>(message)) _machine.ChangeState(kInitializePackage);
+    using U = UserEventDefine;
+    const std::string& step = _machine.CurrentName();
+    // An answer counts only for the step that asked it (a stray click changes nothing).
+    const auto answer = [&](const char* asking, const char* next) {
+        if (step != asking || !_waiting) return;
+        _waiting = false;
+        _machine.ChangeState(next);
+    };
+    if (engine::IsMessage<U::UserTryInitialize>(message)) {
+        if (step == kInitializePackage) _machine.ChangeState(kInitializePackage);
+    } else if (engine::IsMessage<U::UserBeginDownloadWebFiles>(message)) {
+        answer(kCreateDownloader, kDownloadPackageFiles);
+    } else if (engine::IsMessage<U::UserTryUpdatePackageVersion>(message)) {
+        answer(kUpdatePackageVersion, kUpdatePackageVersion);
+    } else if (engine::IsMessage<U::UserTryUpdatePatchManifest>(message)) {
+        answer(kUpdatePackageManifest, kUpdatePackageManifest);
+    } else if (engine::IsMessage<U::UserTryDownloadWebFiles>(message)) {
+        if (step == kDownloadPackageOver) answer(kDownloadPackageOver, kDownloadPackageOver);
+        else answer(kDownloadPackageFiles, kDownloadPackageFiles);
+    } else if (engine::IsMessage<U::UserUseInstalledContent>(message)) {
+        // The installed content was initialised first and is still the package's content.
+        if (!_waiting || step == kInitializePackage || step == kUpdaterDone) return;
+        _waiting = false;
+        PatchEventDefine::PatchStatesChange::SendEventMessage("资源准备完毕");
+        _machine.ChangeState(kUpdaterDone);
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "EventDefine/PatchEventDefine.h"
 #include "EventDefine/SoundEventDefine.h"
@@ -21,6 +22,7 @@ std::string Megabytes(int64_t bytes) {
 void PatchWindow::Awake() {
     BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/ConfirmButton", &PatchWindow::OnClickConfirm);
     BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/RetryButton", &PatchWindow::OnClickRetry);
+    BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/SkipButton", &PatchWindow::OnClickSkip);
     _group.AddListener<PatchEventDefine::InitializeFailed>(this, &PatchWindow::OnHandleEventMessage);
     _group.AddListener<PatchEventDefine::PatchStatesChange>(this, &PatchWindow::OnHandleEventMessage);
     _group.AddListener<PatchEventDefine::FoundUpdateFiles>(this, &PatchWindow::OnHandleEventMessage);
@@ -49,12 +51,22 @@ void PatchWindow::SetStatus(const std::string& text) {
         if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
 }
 
-void PatchWindow::Ask(const std::string& text, bool retry, std::function<void()> answer) {
+void PatchWindow::Ask(const std::string& text, bool retry, std::function<void()> answer, bool offerInstalled) {
     _answer = std::move(answer);
     if (engine::Node* n = GetNode()->Find("Dialog/Panel/Message"))
         if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
-    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/RetryButton")) n->SetActive(retry);
-    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/ConfirmButton")) n->SetActive(!retry);
+    const std::pair<const char*, bool> primary[] = {{"Dialog/Panel/Buttons/RetryButton", retry},
+                                                    {"Dialog/Panel/Buttons/ConfirmButton", !retry}};
+    for (const auto& [path, shown] : primary) {
+        engine::Node* n = GetNode()->Find(path);
+        if (!n) continue;
+        n->SetActive(shown);
+        // Side by side with the second choice, centred alone.
+        auto p = n->LocalPosition();
+        n->SetLocalPosition({offerInstalled ? 280.0f : 0.0f, p.y, p.z});
+        n->SetSize(offerInstalled ? engine::Vec2{510.0f, 170.0f} : engine::Vec2{540.0f, 180.0f});
+    }
+    if (engine::Node* n = GetNode()->Find("Dialog/Panel/Buttons/SkipButton")) n->SetActive(offerInstalled);
     if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(true);
 }
 
@@ -70,17 +82,18 @@ void PatchWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
         _targetProgress = states->Tips == "资源准备完毕" ? 1.0f : std::max(_targetProgress, 0.6f);
     } else if (auto* found = dynamic_cast<const P::FoundUpdateFiles*>(message)) {
         Ask("发现新内容：" + std::to_string(found->TotalCount) + " 个文件，共 " + Megabytes(found->TotalSizeBytes) + "，是否下载？", false,
-            [] { UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage(); });
+            [] { UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage(); }, true);
     } else if (auto* progress = dynamic_cast<const P::DownloadProgressUpdate*>(message)) {
         SetStatus("正在下载 " + std::to_string(progress->CurrentDownloadCount) + "/" + std::to_string(progress->TotalDownloadCount));
         if (progress->TotalDownloadSizeBytes > 0)
             _targetProgress = static_cast<float>(static_cast<double>(progress->CurrentDownloadSizeBytes) / static_cast<double>(progress->TotalDownloadSizeBytes));
     } else if (engine::IsMessage<P::PackageVersionUpdateFailed>(message)) {
-        Ask("获取版本信息失败，请检查网络后重试", true, [] { UserEventDefine::UserTryUpdatePackageVersion::SendEventMessage(); });
+        Ask("获取版本信息失败，请检查网络后重试，或先使用当前内容", true, [] { UserEventDefine::UserTryUpdatePackageVersion::SendEventMessage(); }, true);
     } else if (engine::IsMessage<P::PatchManifestUpdateFailed>(message)) {
-        Ask("获取资源清单失败，请检查网络后重试", true, [] { UserEventDefine::UserTryUpdatePatchManifest::SendEventMessage(); });
+        Ask("获取资源清单失败，请检查网络后重试，或先使用当前内容", true, [] { UserEventDefine::UserTryUpdatePatchManifest::SendEventMessage(); }, true);
     } else if (auto* failed = dynamic_cast<const P::WebFileDownloadFailed*>(message)) {
-        Ask("下载失败：" + failed->FileName + "，请重试", true, [] { UserEventDefine::UserTryDownloadWebFiles::SendEventMessage(); });
+        const std::string what = failed->FileName.empty() ? failed->Error : failed->FileName + "（" + failed->Error + "）";
+        Ask("下载失败：" + what + "，请重试，或先使用当前内容", true, [] { UserEventDefine::UserTryDownloadWebFiles::SendEventMessage(); }, true);
     }
 }
 
@@ -100,6 +113,12 @@ void PatchWindow::OnClickRetry() {
     _answer = nullptr;
     SetStatus("正在重试…");
     if (answer) answer();
+}
+
+void PatchWindow::OnClickSkip() {
+    if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(false);
+    _answer = nullptr;
+    UserEventDefine::UserUseInstalledContent::SendEventMessage();
 }
 
 void PatchWindow::OnDestroy() { _group.RemoveAllListener(); }

@@ -15,13 +15,15 @@ public:
     void OnHandleEventMessage(const engine::IEventMessage* message);
     void OnClickConfirm();
     void OnClickRetry();
+    void OnClickSkip();
 
     float Progress() const { return _progress; }
 
 private:
     void SetStatus(const std::string& text);
     void ShowProgress();
-    void Ask(const std::string& text, bool retry, std::function<void()> answer);
+    // `offerInstalled`: a second button lets the player go on with the installed content.
+    void Ask(const std::string& text, bool retry, std::function<void()> answer, bool offerInstalled = false);
 
     engine::EventGroup _group;
     std::function<void()> _answer;

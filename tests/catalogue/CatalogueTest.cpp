@@ -95,6 +95,7 @@ const std::vector<Entry>& Catalogue() {
         Empty<U::UserTryUpdatePackageVersion>("UserTryUpdatePackageVersion"),
         Empty<U::UserTryUpdatePatchManifest>("UserTryUpdatePatchManifest"),
         Empty<U::UserTryDownloadWebFiles>("UserTryDownloadWebFiles"),
+        Empty<U::UserUseInstalledContent>("UserUseInstalledContent"),
     };
     return all;
 }
@@ -105,7 +106,7 @@ class CatalogueTest : public coretest::EngineTest {};
 // with a message whose runtime class is that class.
 TEST_F(CatalogueTest, EverySendReachesOnlyItsOwnClass) {
     const auto& all = Catalogue();
-    ASSERT_EQ(all.size(), 43u);
+    ASSERT_EQ(all.size(), 44u);
     std::vector<std::string> received;
     engine::EventGroup group;
     for (const auto& e : all)

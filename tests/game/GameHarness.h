@@ -3,6 +3,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -26,6 +27,7 @@ struct GameSetup {
     std::function<void()> afterStart;
     std::string adSettings;  // written to ads.json in the data folder when set
     bool animate = false;    // play screen fades and panel pop-ins (--animate)
+    std::optional<int> playMode;  // the start-up scene's choice when not set
 };
 
 class GameHarness {
@@ -53,6 +55,7 @@ public:
         o.dataDir = _data.string();
         o.packagesDir = setup.packagesDir;
         o.animate = setup.animate;
+        if (setup.playMode) o.playMode = *setup.playMode;
         if (!setup.contentDir.empty()) {
             o.contentDir = setup.contentDir;
             o.playMode = 0;

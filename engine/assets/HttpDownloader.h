@@ -1,0 +1,77 @@
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Downloads files over HTTPS with libcurl, a few at a time, without threads: Poll() drives the
+// transfers and is called once a frame (or in a loop by tools and tests).
+//
+// Every transfer has connect and low-speed timeouts and a byte cap; certificates and host names
+// are checked; plain HTTP is allowed only to loopback (tests), and redirects stay on HTTPS.
+class HttpDownloader {
+public:
+    struct Limits {
+        long connectTimeoutSeconds = 10;
+        // A transfer slower than this many bytes a second for lowSpeedSeconds is given up.
+        long lowSpeedBytesPerSecond = 256;
+        long lowSpeedSeconds = 15;
+        int maxTransfers = 3;
+    };
+    struct Job {
+        std::string url;
+        std::filesystem::path file;
+        // More bytes than this (the whole file, resumed part included) fail the transfer.
+        std::uint64_t maxBytes = 0;
+        // Continue a partial file already at `file` with a range request.
+        bool resume = false;
+    };
+    struct Status {
+        bool done = false;
+        bool ok = false;
+        // What went wrong, for the log ("HTTP 404", "timed out", ...).
+        std::string error;
+        bool overCap = false;
+        // Gave up on a silent or too slow server.
+        bool timedOut = false;
+        long httpCode = 0;
+        // Bytes in the file so far (a resumed part included).
+        std::uint64_t bytes = 0;
+    };
+
+    explicit HttpDownloader(Limits limits);
+    ~HttpDownloader();
+    HttpDownloader(const HttpDownloader&) = delete;
+    HttpDownloader& operator=(const HttpDownloader&) = delete;
+
+    // Queues a download; returns its id. The file's folder must exist.
+    int Add(Job job);
+    // Moves the transfers on; waits up to waitMs for network activity first (0: not at all).
+    void Poll(int waitMs = 0);
+    const Status& Get(int id) const;
+    // True when every added download is done.
+    bool Idle() const;
+    // Stops every transfer; the files stay as they are.
+    void Cancel();
+
+    // True for an https URL, or an http URL to 127.0.0.1, ::1 or localhost; else false with `error`.
+    static bool IsAllowedUrl(const std::string& url, std::string& error, bool* loopback = nullptr);
+
+    struct Transfer;
+
+private:
+    void StartQueued();
+    void Finish(Transfer& t, int curlCode);
+
+    Limits _limits;
+    void* _multi = nullptr;
+    std::vector<std::unique_ptr<Transfer>> _transfers;
+    std::deque<int> _queued;
+    int _running = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,172 @@
+// The rules content updates rest on: version order, the file names a manifest may use, Ed25519
+// signatures, which addresses may be fetched, update settings, and what a start after an
+// interrupted switch uses.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "../support/TempDir.h"
+#include "engine/assets/Ed25519.h"
+#include "engine/assets/HttpDownloader.h"
+#include "engine/assets/PackageUpdater.h"
+#include "engine/assets/UpdateSettings.h"
+#include "engine/core/Context.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::PackageUpdater;
+
+void Write(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+TEST(UpdateRules, VersionsCompareAsDottedWholeNumbers) {
+    struct Case {
+        const char *a, *b;
+        std::optional<int> order;
+    };
+    const Case cases[] = {{"2", "1.0.0", 1},     {"1.0.0", "1", 0},   {"1.0.1", "1.0", 1}, {"0.9", "1.0.0", -1},
+                          {"10", "9", 1},         {"1.10", "1.9", 1},  {"", "1", {}},       {"1.", "1", {}},
+                          {"1..2", "1", {}},      {"-1", "1", {}},     {"v2", "1", {}},     {"1.0.0-beta", "1", {}},
+                          {"9999999999", "1", {}}};
+    for (const Case& c : cases) EXPECT_EQ(PackageUpdater::CompareVersions(c.a, c.b), c.order) << c.a << " vs " << c.b;
+}
+
+TEST(UpdateRules, ManifestFileNamesStayInsideTheirFolder) {
+    struct Case {
+        std::string name;
+        bool safe;
+    };
+    const Case cases[] = {{"UI/UIHome.json", true},
+                          {"Sprites/a b.svg", true},
+                          {"../x", false},
+                          {"UI/../../x", false},
+                          {"/etc/passwd", false},
+                          {"UI\\..\\x", false},
+                          {std::string("UI/a\0b", 6), false},
+                          {"C:/x", false},
+                          {"UI//x", false},
+                          {"./x", false},
+                          {"", false},
+                          {"UI/\x01x", false},
+                          {std::string(255, 'a'), true},
+                          {std::string(256, 'a'), false},
+                          {std::string(200, 'a') + "/" + std::string(200, 'b') + "/" + std::string(200, 'c') + "/" + std::string(200, 'd') + "/" +
+                               std::string(200, 'e') + "/" + std::string(200, 'f'),
+                           false}};
+    for (const Case& c : cases) EXPECT_EQ(PackageUpdater::IsSafeFileName(c.name), c.safe) << c.name.substr(0, 40);
+}
+
+TEST(UpdateRules, SignaturesHoldOnlyForTheSameBytesAndKey) {
+    std::string priv, pub, otherPriv, otherPub, error;
+    ASSERT_TRUE(engine::Ed25519Generate(priv, pub, error)) << error;
+    ASSERT_TRUE(engine::Ed25519Generate(otherPriv, otherPub, error)) << error;
+    const std::string text = "{\"package\": \"DefaultPackage\"}";
+    const auto bytes = [](const std::string& s) { return std::span(reinterpret_cast<const unsigned char*>(s.data()), s.size()); };
+    std::vector<unsigned char> sig;
+    ASSERT_TRUE(engine::Ed25519Sign(priv, bytes(text), sig, error)) << error;
+    EXPECT_EQ(sig.size(), 64u);
+    EXPECT_TRUE(engine::Ed25519Verify(pub, bytes(text), sig, error)) << error;
+    EXPECT_FALSE(engine::Ed25519Verify(otherPub, bytes(text), sig, error));
+    EXPECT_FALSE(engine::Ed25519Verify(pub, bytes(text + " "), sig, error));
+    auto flipped = sig;
+    flipped[10] ^= 1;
+    EXPECT_FALSE(engine::Ed25519Verify(pub, bytes(text), flipped, error));
+    EXPECT_FALSE(engine::Ed25519Verify(pub, bytes(text), std::span(sig).first(63), error));
+    EXPECT_FALSE(engine::Ed25519Verify("not a key", bytes(text), sig, error));
+    EXPECT_FALSE(engine::Ed25519Verify(priv, bytes(text), sig, error)) << "a private key where the public one belongs";
+    EXPECT_FALSE(engine::Ed25519Sign(pub, bytes(text), sig, error));
+
+    std::vector<unsigned char> back;
+    EXPECT_TRUE(engine::FromHex(engine::ToHex(sig), back));
+    EXPECT_EQ(back, sig);
+    EXPECT_FALSE(engine::FromHex("abc", back));
+    EXPECT_FALSE(engine::FromHex("zz", back));
+}
+
+TEST(UpdateRules, OnlyHttpsOrLoopbackHttpMayBeFetched) {
+    struct Case {
+        const char* url;
+        bool allowed;
+    };
+    const Case cases[] = {{"https://cdn.example.com/brainpass/", true},
+                          {"http://127.0.0.1:8000/", true},
+                          {"http://[::1]:8000/", true},
+                          {"http://localhost:8000/", true},
+                          {"http://cdn.example.com/", false},
+                          {"http://127.0.0.1.example.com/", false},
+                          {"ftp://127.0.0.1/", false},
+                          {"file:///etc/passwd", false},
+                          {"not a url", false},
+                          {"", false}};
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(engine::HttpDownloader::IsAllowedUrl(c.url, error), c.allowed) << c.url << ": " << error;
+    }
+}
+
+TEST(UpdateRules, SettingsFileSetsServerAndKeyAndKeepsValuesOfBadKeys) {
+    engine::Context context;
+    TempDir dir;
+    Write(dir.Path() / "update.pub.pem", "PEM TEXT");
+    Write(dir.Path() / "update.json",
+          R"({"url": "https://cdn.example.com/", "publicKeyFile": "update.pub.pem", "lowSpeedSeconds": "slow", "maxTransfers": 2})");
+    engine::UpdateSettings s;
+    engine::UpdateSettings::ApplyFile(s, dir.Path() / "update.json");
+    EXPECT_EQ(s.url, "https://cdn.example.com/");
+    EXPECT_EQ(s.publicKeyPem, "PEM TEXT");
+    EXPECT_EQ(s.lowSpeedSeconds, 15);
+    EXPECT_EQ(s.maxTransfers, 2);
+    engine::UpdateSettings::ApplyFile(s, dir.Path() / "missing.json");
+    Write(dir.Path() / "bad.json", "[1, 2");
+    engine::UpdateSettings::ApplyFile(s, dir.Path() / "bad.json");
+    EXPECT_EQ(s.url, "https://cdn.example.com/");
+    std::string pem, error;
+    Write(dir.Path() / "big.pem", std::string(20000, 'x'));
+    EXPECT_FALSE(engine::UpdateSettings::ReadKeyFile(dir.Path() / "big.pem", pem, error));
+    EXPECT_FALSE(engine::UpdateSettings::ReadKeyFile(dir.Path() / "none.pem", pem, error));
+}
+
+// What an interrupted run can leave, and the folder the next start uses.
+TEST(UpdateRules, StartUsesTheCompleteVersionThePointerNamesElseTheShippedOne) {
+    engine::Context context;
+    TempDir dir;
+    const fs::path cache = dir.Path() / "cache", shipped = dir.Path() / "shipped";
+    fs::create_directories(shipped);
+    struct Case {
+        const char* name;
+        const char* pointer;  // null: none
+        bool v2Complete;
+        bool halfBuiltV3;
+        bool usesV2;
+    };
+    const Case cases[] = {
+        {"nothing cached", nullptr, false, false, false},
+        {"complete version in use", "v2\n", true, true, true},
+        {"switch cut before the pointer moved", nullptr, true, false, false},
+        {"pointer to a folder without manifest", "v2", false, false, false},
+        {"pointer out of the cache", "../shipped", false, false, false},
+        {"empty pointer", "", true, false, false},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(cache);
+        fs::create_directories(cache);
+        if (c.pointer) Write(cache / "current", c.pointer);
+        Write(cache / "current.tmp", "v3\n");
+        fs::create_directories(cache / "v2");
+        if (c.v2Complete) Write(cache / "v2" / "manifest.json", "{}");
+        if (c.halfBuiltV3) Write(cache / "v3" / "UI" / "x.json", "{}");
+        PackageUpdater updater("DefaultPackage", {}, cache, shipped);
+        const fs::path root = updater.PrepareLocal();
+        EXPECT_EQ(root, c.usesV2 ? cache / "v2" : shipped) << c.name;
+        EXPECT_FALSE(fs::exists(cache / "v3")) << c.name;
+        EXPECT_FALSE(fs::exists(cache / "current.tmp")) << c.name;
+        EXPECT_EQ(fs::exists(cache / "v2"), c.usesV2) << c.name;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,16 @@
+# The update tests publish versions at test time with the publish tool's code, and the kill
+# trials stop a separate updater process at random moments.
+add_executable(update_kill_probe ${CMAKE_CURRENT_SOURCE_DIR}/support/UpdateKillProbe.cpp)
+target_link_libraries(update_kill_probe PRIVATE engine_assets)
+set_target_properties(update_kill_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+if(TARGET test_game)
+  target_link_libraries(test_game PRIVATE publishlib)
+  add_dependencies(test_game update_kill_probe)
+  # CI runs 20 kill trials with the game suite; this longer run makes 200 (label "kill").
+  add_test(NAME updates.kill200 COMMAND test_game --gtest_filter=UpdateKill.*)
+  set_tests_properties(updates.kill200 PROPERTIES LABELS kill ENVIRONMENT "BP_KILL_TRIALS=200;${BP_TEST_ENV}"
+                       WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 900)
+endif()
+if(TARGET test_tools)
+  add_dependencies(test_tools publish)
+endif()
