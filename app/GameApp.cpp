@@ -76,7 +76,9 @@ bool GameApp::Start(std::string& error) {
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
-        _platform = std::make_unique<engine::HeadlessPlatform>(w, h);
+        auto offscreen = std::make_unique<engine::HeadlessPlatform>(w, h);
+        offscreen->SetDrawEveryFrame(_options.draw);
+        _platform = std::move(offscreen);
     } else {
         auto window = std::make_unique<engine::SdlWindowPlatform>(_options.width, _options.height);
         if (!window->Ok()) {

@@ -8,6 +8,8 @@ struct GameOptions {
     bool help = false;
     bool headless = false;
     bool sample = false;
+    // Headless: draw every frame as a window does (benchmarks, profiling); tests leave it off.
+    bool draw = false;
     std::string screenshot;
     std::string script;
     int width = 0;

@@ -34,6 +34,9 @@ public:
     // Draws one subtree without clearing.
     void DrawTree(Node* root);
 
+    // The next DrawScene repaints the whole window (a new target, or a benchmark of full frames).
+    void Invalidate() { _invalid = true; }
+
     void SetClearColor(Color c) { _clear = c; }
     TextureCache& Cache() { return _cache; }
     const FrameStats& LastFrame() const { return _stats; }
@@ -69,6 +72,7 @@ private:
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;
     uint64_t _framesDrawn = 0;
+    bool _invalid = true;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };
