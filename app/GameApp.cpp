@@ -27,6 +27,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
+#include "engine/ui/RasterDiskCache.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
@@ -70,6 +71,8 @@ bool GameApp::Start(std::string& error) {
     const fs::path data = engine::DataFolder::Resolve(_options.dataDir);
     engine::KeyValueStore::Open(data);
     _logFile.Open((data / "game.log").string());
+    // Rasterised sprites are kept here, so the next start draws without rasterising.
+    engine::RasterDiskCache::SetFolder(data / "raster-cache");
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();

@@ -10,6 +10,7 @@
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
+#include "engine/ui/RasterDiskCache.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine {
@@ -56,11 +57,9 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool bakeTints) : _renderer(r
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-    for (auto& [key, e] : _textures) {
-        SDL_DestroyTexture(e.texture);
-        if (e.source) SDL_FreeSurface(e.source);
-    }
+    for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
+    _bytes = 0;
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
     _fonts.clear();
@@ -94,13 +93,31 @@ bool AllOpaque(SDL_Surface* s) {
 }
 }  // namespace
 
-TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, bool keepSource) {
+TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, int opaqueKnown) {
     if (!surface) return {};
-    SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, surface);
     const int w = surface->w, h = surface->h;
-    const bool opaque = AllOpaque(surface);
-    SDL_Surface* source = nullptr;
-    if (t && keepSource && _bakeTints) source = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    const bool opaque = opaqueKnown < 0 ? AllOpaque(surface) : opaqueKnown == 1;
+    SDL_Texture* t = nullptr;
+    if (_bakeTints) {
+        // A streaming texture of the software renderer is a surface we may read back: tinted
+        // copies are made from it, so no second copy of the pixels is kept. It keeps the
+        // surface's format, as a texture made from the surface would: the blitters differ by
+        // format in their last bit.
+        Uint32 format = surface->format->format;
+        const bool direct = surface->format->BytesPerPixel == 4 && SDL_ISPIXELFORMAT_ALPHA(format);
+        SDL_Surface* pixels = direct ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!direct) format = SDL_PIXELFORMAT_ARGB8888;
+        if (pixels) {
+            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (t && SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+            if (pixels != surface) SDL_FreeSurface(pixels);
+        }
+    } else {
+        t = SDL_CreateTextureFromSurface(_renderer, surface);
+    }
     SDL_FreeSurface(surface);
     if (!t) {
         WarnOnce("texture:" + key, std::string("cannot make a texture: ") + SDL_GetError());
@@ -116,7 +133,8 @@ TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, b
     e.h = h;
     e.opaque = opaque;
     e.lastUsed = _frame;
-    e.source = source;
+    e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    _bytes += e.bytes;
     return {t, w, h, opaque, &it->first};
 }
 
@@ -125,7 +143,7 @@ void TextureCache::Erase(const std::string& key) {
     if (it == _textures.end()) return;
     auto variants = std::move(it->second.variants);
     SDL_DestroyTexture(it->second.texture);
-    if (it->second.source) SDL_FreeSurface(it->second.source);
+    _bytes -= std::min(_bytes, it->second.bytes);
     _textures.erase(it);
     for (const auto& v : variants) Erase(v);
 }
@@ -133,7 +151,7 @@ void TextureCache::Erase(const std::string& key) {
 TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     if (!_bakeTints || !white.key) return white;
     auto src = _textures.find(*white.key);
-    if (src == _textures.end() || !src->second.source) return white;
+    if (src == _textures.end()) return white;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
     const std::string key = *white.key + suffix;
@@ -150,9 +168,21 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
         variants.erase(oldest);
         Erase(victim);
     }
-    SDL_Surface* from = src->second.source;
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!copy) return white;
+    void* pixels = nullptr;
+    int pitch = 0;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(src->second.texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        SDL_LockTexture(src->second.texture, nullptr, &pixels, &pitch) != 0)
+        return white;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, src->second.w, src->second.h, 32, pitch, format);
+    SDL_Surface* from = view ? SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (view) SDL_FreeSurface(view);
+    SDL_UnlockTexture(src->second.texture);
+    SDL_Surface* copy = from ? SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
+    if (!copy) {
+        if (from) SDL_FreeSurface(from);
+        return white;
+    }
     for (int y = 0; y < from->h; ++y) {
         const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) + y * from->pitch);
         auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
@@ -163,9 +193,11 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
             out[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
+    SDL_FreeSurface(from);
+    const int opaque = src->second.opaque && tint.a == 255 ? 1 : 0;
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
-    Block b = Store(key, copy, false);
+    Block b = Store(key, copy, opaque);
     if (!b.texture) return white;
     _textures[sourceKey].variants.push_back(key);
     return b;
@@ -200,6 +232,7 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     ss << in.rdbuf();
     src.bytes = ss.str();
     src.svg = EndsWithSvg(location);
+    src.hash = RasterDiskCache::Hash(src.bytes);
     return src;
 }
 
@@ -211,6 +244,12 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
 
     SDL_Surface* surface = nullptr;
     if (src.svg) {
+        // Rasterised at an earlier start: its pixels, aspect and opacity are on disk.
+        const RasterDiskCache::Entry cached = RasterDiskCache::Load(src.hash, w, h);
+        if (cached.surface) {
+            if (src.aspect <= 0.0f && cached.aspect > 0.0f) src.aspect = cached.aspect;
+            return Store(key, cached.surface, cached.opaque ? 1 : 0);
+        }
         // Rasterise so that the picture covers w x h; the draw stretches it onto the node.
         const bool byWidth = src.aspect <= 0.0f || static_cast<float>(w) / static_cast<float>(h) >= src.aspect;
         surface = RasteriseSvg(src.bytes, byWidth ? w : 0, byWidth ? 0 : h);
@@ -231,7 +270,10 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
         return {};
     }
     ++_stats.spriteRasterisations;
-    return Store(key, surface, true);
+    // Opacity is found once, here, and kept with the pixels.
+    const bool opaque = AllOpaque(surface);
+    if (src.svg) RasterDiskCache::Save(src.hash, w, h, surface, opaque, src.aspect);
+    return Store(key, surface, opaque ? 1 : 0);
 }
 
 TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
@@ -239,10 +281,17 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     std::snprintf(key, sizeof key, "P|%d|%g|%g|%g|%dx%d", static_cast<int>(shape), size.x, size.y, radius, w, h);
     if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
     // The SVG's aspect is the node's, so the width alone fixes the size.
-    SDL_Surface* surface = RasteriseSvg(ShapeSvg(shape, size, radius), w, 0);
+    const std::string svg = ShapeSvg(shape, size, radius);
+    const uint64_t hash = RasterDiskCache::Hash(svg);
+    const RasterDiskCache::Entry cached = RasterDiskCache::Load(hash, w, h);
+    if (cached.surface) return Store(key, cached.surface, cached.opaque ? 1 : 0);
+    SDL_Surface* surface = RasteriseSvg(svg, w, 0);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
-    return Store(key, surface, true);
+    // An ellipse always has clear corners.
+    const bool opaque = shape != Image::Shape::Circle && AllOpaque(surface);
+    RasterDiskCache::Save(hash, w, h, surface, opaque, 0.0f);
+    return Store(key, surface, opaque ? 1 : 0);
 }
 
 TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
@@ -294,27 +343,42 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
         return {};
     }
     ++_stats.textRasterisations;
-    return Store(std::move(key), surface, true);
+    // Glyphs are smoothed at their edges: a text block is never opaque.
+    return Store(std::move(key), surface, 0);
 }
 
 void TextureCache::EndFrame() {
     ++_frame;
+    if (_bytes > _budget) {
+        // Over the budget: the least recently drawn go, never what the last two frames drew.
+        std::vector<std::pair<uint64_t, std::string>> old;
+        for (const auto& [key, e] : _textures)
+            if (e.lastUsed + 2 < _frame) old.emplace_back(e.lastUsed, key);
+        std::sort(old.begin(), old.end());
+        for (const auto& [used, key] : old) {
+            if (_bytes <= _budget) break;
+            EraseEvicted(key);
+        }
+    }
     if (_frame % kEvictEveryFrames != 0) return;
     std::vector<std::string> stale;
     for (const auto& [key, e] : _textures)
         if (_frame - e.lastUsed > kEvictAfterFrames) stale.push_back(key);
-    for (const auto& key : stale) {
-        if (!_textures.count(key)) continue;  // went with its source
-        // A tinted copy leaves its source's list.
-        for (auto& [k, e] : _textures) std::erase(e.variants, key);
-        Erase(key);
-        ++_stats.evictions;
-    }
+    for (const auto& key : stale) EraseEvicted(key);
+}
+
+void TextureCache::EraseEvicted(const std::string& key) {
+    if (!_textures.count(key)) return;  // went with its source
+    // A tinted copy leaves its source's list.
+    for (auto& [k, e] : _textures) std::erase(e.variants, key);
+    Erase(key);
+    ++_stats.evictions;
 }
 
 TextureCache::Stats TextureCache::GetStats() const {
     Stats s = _stats;
     s.liveTextures = _textures.size();
+    s.liveBytes = _bytes;
     return s;
 }
 
