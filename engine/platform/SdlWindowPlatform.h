@@ -37,6 +37,7 @@ private:
     SDL_Window* _window = nullptr;
     uint64_t _frameStart = 0;
     bool _video = false;
+    bool _drawn = false;  // the draw step painted: Present shows it
 };
 
 }  // namespace engine

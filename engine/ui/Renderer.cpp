@@ -1,9 +1,13 @@
 #include "engine/ui/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileResolver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DrawOrder.h"
 #include "engine/ui/Image.h"
@@ -89,18 +93,48 @@ private:
     Renderer& _r;
 };
 
-void Renderer::DrawScene() {
+void Renderer::Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
+void Renderer::Mix(const Affine2& m) {
+    for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) Mix(f);
+}
+void Renderer::Mix(Color c) {
+    for (float f : {c.r, c.g, c.b, c.a}) Mix(f);
+}
+
+bool Renderer::DrawScene() {
+    ++_framesDrawn;
+    _cache.BeginFrame();
+    // First a dry walk: everything that reaches the target (textures by their cache key,
+    // places, turns, tints, fills, clips) goes into a signature. The same signature as the
+    // last painted frame means the same pixels.
+    _dry = true;
+    _signature = 1469598103934665603ull;
+    Mix(_clear);
+    Mix(static_cast<uint64_t>(Screen::Width()) << 32 | static_cast<uint64_t>(Screen::Height()));
+    Mix(FileResolver::Generation());
+    {
+        Painter dry(*this);
+        DrawOrder::Walk(dry);
+    }
+    _dry = false;
+    if (!_invalid && _signature == _lastSignature) {
+        _clips.clear();
+        _cache.EndFrame();
+        return false;
+    }
     const SDL_Color c = ToSdl(_clear);
     SDL_RenderSetClipRect(_renderer, nullptr);
     SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
     SDL_RenderClear(_renderer);
     _stats = {};
-    _cache.BeginFrame();
     Painter painter(*this);
     DrawOrder::Walk(painter);
     SDL_RenderSetClipRect(_renderer, nullptr);
     _cache.EndFrame();
-    ++_framesDrawn;
+    _lastSignature = _signature;
+    _invalid = false;
+    ++_framesPainted;
+    return true;
 }
 
 void Renderer::DrawTree(Node* root) {
@@ -109,10 +143,23 @@ void Renderer::DrawTree(Node* root) {
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
-void Renderer::ApplyClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
+void Renderer::ApplyClip(const Clip& clip) {
+    if (_dry) {
+        Mix(uint64_t{clip.on ? 1u : 0u});
+        for (int v : {clip.rect.x, clip.rect.y, clip.rect.w, clip.rect.h}) Mix(static_cast<uint64_t>(static_cast<uint32_t>(v)));
+        return;
+    }
+    SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr);
+}
 
 void Renderer::DrawClipped(Node* node, const Affine2& m) {
     const Clip& clip = _clips.back();
+    if (_dry) {
+        for (const Oval& o : clip.ovals)
+            for (float f : {o.cx, o.cy, o.rx, o.ry}) Mix(f);
+        DrawWidgets(node, m);
+        return;
+    }
     if (clip.ovals.empty()) {
         DrawWidgets(node, m);
         return;
@@ -160,6 +207,14 @@ void Renderer::DrawWidgets(Node* node, const Affine2& m) {
 }
 
 void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float w, float h, const Affine2& m, Color tint) {
+    if (_dry) {
+        // The key names the pixels (source, size, text); the pointer alone could be reused.
+        Mix(white.key ? std::hash<std::string_view>{}(*white.key) : reinterpret_cast<uintptr_t>(white.texture));
+        for (float f : {centre.x, centre.y, w, h}) Mix(f);
+        Mix(m);
+        Mix(tint);
+        return;
+    }
     SDL_Color c = ToSdl(tint);
     TextureCache::Block block = white;
     if (_cache.BakesTints() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
@@ -186,6 +241,12 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
 void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
+    if (_dry) {
+        Mix(m);
+        for (float f : {lo.x, lo.y, hi.x, hi.y}) Mix(f);
+        Mix(color);
+        return;
+    }
     if (std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f) {
         const Vec2 a = Screen::WorldToScreen(m.Apply(lo)), b = Screen::WorldToScreen(m.Apply(hi));
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
@@ -281,6 +342,16 @@ void Renderer::DrawLine(const LineRenderer& line, const Node&) {
     std::vector<Vec2> screen;
     screen.reserve(pts.size());
     for (const Vec3& p : pts) screen.push_back(Screen::WorldToScreen(m.Apply({p.x, p.y})));
+    if (_dry) {
+        Mix(uint64_t{0x11AE});
+        for (const Vec2& q : screen) {
+            Mix(q.x);
+            Mix(q.y);
+        }
+        Mix(half);
+        Mix(line.GetColor());
+        return;
+    }
 
     _vertices.clear();
     _indices.clear();

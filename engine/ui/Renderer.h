@@ -29,8 +29,10 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears and draws the current engine's scene, then the nodes kept across scenes.
-    void DrawScene();
+    // Clears and draws the current engine's scene, then the nodes kept across scenes. A frame
+    // that would draw exactly what the last one drew is not drawn: false, and the target keeps
+    // the last picture (nothing to present).
+    bool DrawScene();
     // Draws one subtree without clearing.
     void DrawTree(Node* root);
 
@@ -40,7 +42,9 @@ public:
     void SetClearColor(Color c) { _clear = c; }
     TextureCache& Cache() { return _cache; }
     const FrameStats& LastFrame() const { return _stats; }
+    // Frames asked for (DrawScene calls), and of those the ones actually painted.
     uint64_t FramesDrawn() const { return _framesDrawn; }
+    uint64_t FramesPainted() const { return _framesPainted; }
 
 private:
     // An ellipse in window pixels: centre and half axes.
@@ -65,6 +69,11 @@ private:
     void DrawTexture(const TextureCache::Block& block, Vec2 centre, float w, float h, const Affine2& m, Color tint);
     void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
     void ApplyClip(const Clip& clip);
+    // The dry walk: what would be drawn goes into the frame's signature instead of the target.
+    void Mix(uint64_t v) { _signature = (_signature ^ v) * 1099511628211ull; }
+    void Mix(float f);
+    void Mix(const Affine2& m);
+    void Mix(Color c);
     std::vector<Clip> _clips;
 
     SDL_Renderer* _renderer;
@@ -72,7 +81,11 @@ private:
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;
     uint64_t _framesDrawn = 0;
+    uint64_t _framesPainted = 0;
     bool _invalid = true;
+    bool _dry = false;
+    uint64_t _signature = 0;
+    uint64_t _lastSignature = 0;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };
