@@ -23,6 +23,9 @@ public:
         int images = 0;
         int texts = 0;
         int lines = 0;
+        SDL_Rect painted{};   // the area painted, window pixels
+        int skipped = 0;      // draws left out: outside that area, or under an opaque cover
+        bool cleared = false;
     };
 
     explicit Renderer(SDL_Renderer* renderer);
@@ -31,7 +34,8 @@ public:
 
     // Clears and draws the current engine's scene, then the nodes kept across scenes. A frame
     // that would draw exactly what the last one drew is not drawn: false, and the target keeps
-    // the last picture (nothing to present).
+    // the last picture (nothing to present). On the software renderer, whose target keeps its
+    // pixels, only the area that changed is painted again (the same pixels as a full redraw).
     bool DrawScene();
     // Draws one subtree without clearing.
     void DrawTree(Node* root);
@@ -69,8 +73,21 @@ private:
     void DrawTexture(const TextureCache::Block& block, Vec2 centre, float w, float h, const Affine2& m, Color tint);
     void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
     void ApplyClip(const Clip& clip);
-    // The dry walk: what would be drawn goes into the frame's signature instead of the target.
+    // One draw of a frame as the dry walk saw it: what it draws (a hash of its texture key,
+    // place, turn, tint and clip) and the window pixels it may touch.
+    struct Item {
+        uint64_t hash = 0;
+        SDL_Rect bounds{};
+        SDL_Rect cover{};  // pixels it paints over opaquely (empty if none)
+        // A scaled or turned copy: SDL samples it differently when the clip cuts into it, so
+        // it is painted whole or not at all.
+        bool whole = false;
+    };
+    // The dry walk: what would be drawn goes into the items instead of the target.
     void Mix(uint64_t v) { _signature = (_signature ^ v) * 1099511628211ull; }
+    void Emit(SDL_Rect bounds, SDL_Rect cover, bool whole = false);
+    // The real walk: whether the next draw reaches the painted area (and counts it).
+    bool NextVisible();
     void Mix(float f);
     void Mix(const Affine2& m);
     void Mix(Color c);
@@ -84,8 +101,16 @@ private:
     uint64_t _framesPainted = 0;
     bool _invalid = true;
     bool _dry = false;
+    bool _partial = false;  // the target keeps its pixels between frames
     uint64_t _signature = 0;
-    uint64_t _lastSignature = 0;
+    uint64_t _frameKey = 0;
+    std::vector<Item> _items, _lastItems;
+    std::vector<size_t> _clippedCounts;  // items of each elliptically clipped node, in walk order
+    size_t _nextClipped = 0;
+    size_t _item = 0;
+    size_t _firstVisible = 0;
+    SDL_Rect _damage{};
+    bool _inLine = false;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };
