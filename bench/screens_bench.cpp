@@ -18,6 +18,7 @@
 #include "GameApp.h"
 #include "ScenarioRunner.h"
 #include "engine/core/Log.h"
+#include "engine/core/Node.h"
 #include "engine/platform/HeadlessPlatform.h"
 
 namespace {
@@ -33,7 +34,16 @@ struct Screen {
     const char* setup;  // scenario lines that reach it
     // Frame i of the measurement: what moves (scenario lines, one frame each).
     std::function<std::string(int)> move;
+    // Or, when set, a node below the named top-level window shown and hidden every frame.
+    const char* toggle = nullptr;
 };
+
+engine::Node* FindByName(engine::Node* n, const std::string& name) {
+    if (n->Name() == name) return n;
+    for (size_t i = 0; i < n->ChildCount(); ++i)
+        if (engine::Node* f = FindByName(n->Child(i), name)) return f;
+    return nullptr;
+}
 
 }  // namespace
 
@@ -68,6 +78,10 @@ int main(int argc, char** argv) {
          "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
          "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
          sweep},
+        {"prompt panel shown and hidden every frame",
+         "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
+         "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
+         nullptr, "PassUI/Prompt"},
         {"level 3 drag", nullptr, drag},
     };
 
@@ -110,7 +124,25 @@ int main(int argc, char** argv) {
                 }
                 auto& platform = static_cast<engine::HeadlessPlatform&>(app.GetPlatform());
                 std::vector<double> ms;
+                engine::Node* toggled = nullptr;
+                if (screen.toggle) {
+                    const std::string path = screen.toggle;
+                    for (engine::Node* top : app.TopLevelNodes())
+                        if (engine::Node* window = FindByName(top, path.substr(0, path.find('/')))) toggled = window->Find(path.substr(path.find('/') + 1));
+                    if (!toggled) {
+                        std::fprintf(stderr, "screens_bench: %s: no %s\n", screen.name, screen.toggle);
+                        return 1;
+                    }
+                }
                 for (int i = 0; i < frames; ++i) {
+                    if (toggled) {
+                        toggled->SetActive(i % 2 == 1);
+                        if (full) platform.GetRenderer().Invalidate();
+                        const auto t0 = std::chrono::steady_clock::now();
+                        app.StepFrame();
+                        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                        continue;
+                    }
                     std::string line = screen.move(i);
                     if (!screen.setup) {
                         // Drag moves are relative to the held piece's start: keep y on its row.
