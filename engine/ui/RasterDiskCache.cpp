@@ -13,7 +13,7 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '1'};
+constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '2'};
 constexpr int kMaxSide = 8192;
 
 #pragma pack(push, 1)
@@ -42,6 +42,20 @@ uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
         h *= 1099511628211ull;
     }
     return h;
+}
+
+// The pixels' checksum: eight bytes a step (a byte a step costs more than reading the file).
+// It finds damage, it is no defence against a forger: the folder is the player's own.
+uint64_t Checksum(const void* data, size_t n, uint64_t h) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return Fnv(p + i, n - i, h);
 }
 }  // namespace
 
@@ -107,7 +121,7 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) 
     for (int y = 0; y < surface->h && ok; ++y) {
         char* dst = static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
         ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(row)));
-        sum = Fnv(dst, row, sum);
+        sum = Checksum(dst, row, sum);
     }
     if (!ok || sum != hd.checksum) {
         SDL_FreeSurface(surface);
@@ -137,7 +151,7 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
     hd.aspect = aspect;
     const size_t row = static_cast<size_t>(argb->w) * 4;
     uint64_t sum = 1469598103934665603ull;
-    for (int y = 0; y < argb->h; ++y) sum = Fnv(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row, sum);
+    for (int y = 0; y < argb->h; ++y) sum = Checksum(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row, sum);
     hd.checksum = sum;
     // Written beside, then renamed: a crash leaves no half entry under the real name.
     const fs::path path = EntryPath(sourceHash, w, h);
