@@ -72,7 +72,7 @@ public:
     // two frames always stay).
     void SetBudget(size_t bytes) { _budget = bytes; }
     size_t Budget() const { return _budget; }
-    static constexpr size_t kDefaultBudget = 40u << 20;
+    static constexpr size_t kDefaultBudget = 24u << 20;
     // Frees every texture and font (the counters stay).
     void Clear();
 
