@@ -88,6 +88,27 @@ fs::path RasterDiskCache::EntryPath(uint64_t sourceHash, int w, int h) {
 }
 
 RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) {
+    SDL_Surface* surface = nullptr;
+    Target target;
+    target.open = [&surface](int sw, int sh, uint32_t format, void*& pixels, int& pitch) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, format);
+        if (!surface) return false;
+        pixels = surface->pixels;
+        pitch = surface->pitch;
+        return true;
+    };
+    target.close = [&surface](bool ok) {
+        if (!ok && surface) {
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+        }
+    };
+    Entry e = Load(sourceHash, w, h, target);
+    e.surface = surface;
+    return e;
+}
+
+RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, const Target& target) {
     State& s = Get();
     if (s.folder.empty()) return {};
     const fs::path path = EntryPath(sourceHash, w, h);
@@ -113,24 +134,28 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) 
     std::error_code ec;
     const uintmax_t expected = sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4;
     if (fs::file_size(path, ec) != expected || ec) return reject("has the wrong size");
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(hd.w), static_cast<int>(hd.h), 32, hd.format);
-    if (!surface) return {};
+    void* pixels = nullptr;
+    int pitch = 0;
+    const size_t row = static_cast<size_t>(hd.w) * 4;
+    if (!target.open(static_cast<int>(hd.w), static_cast<int>(hd.h), hd.format, pixels, pitch)) return {};
+    if (!pixels || pitch < static_cast<int>(row)) {
+        target.close(false);
+        return {};
+    }
     bool ok = true;
     uint64_t sum = 1469598103934665603ull;
-    const size_t row = static_cast<size_t>(hd.w) * 4;
-    for (int y = 0; y < surface->h && ok; ++y) {
-        char* dst = static_cast<char*>(surface->pixels) + static_cast<size_t>(y) * static_cast<size_t>(surface->pitch);
+    for (uint32_t y = 0; y < hd.h && ok; ++y) {
+        char* dst = static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
         ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(row)));
         sum = Checksum(dst, row, sum);
     }
-    if (!ok || sum != hd.checksum) {
-        SDL_FreeSurface(surface);
-        return reject("does not match its checksum");
-    }
+    ok = ok && sum == hd.checksum;
+    target.close(ok);
+    if (!ok) return reject("does not match its checksum");
     ++s.stats.hits;
     // Touched, so trimming keeps what is in use.
     fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
-    return {surface, hd.flags == 1, hd.aspect};
+    return {nullptr, hd.flags == 1, hd.aspect, true};
 }
 
 void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect) {

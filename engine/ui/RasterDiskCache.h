@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string_view>
 
 namespace engine {
@@ -25,6 +26,14 @@ public:
         SDL_Surface* surface = nullptr;  // in the format it was saved in, owned by the caller
         bool opaque = false;
         float aspect = 0.0f;  // the source's width / height, 0 if it was not known
+        bool found = false;   // read whole and checked
+    };
+    // Where Load writes the pixels, so they need not be copied again (into a texture): open
+    // gets the stored size and format and gives memory for them (false: none can be made);
+    // close follows an open, with false when the pixels turned out damaged and must not be used.
+    struct Target {
+        std::function<bool(int w, int h, uint32_t format, void*& pixels, int& pitch)> open;
+        std::function<void(bool ok)> close;
     };
     static constexpr size_t kDefaultMaxBytes = 64u << 20;
 
@@ -35,6 +44,8 @@ public:
     // The entry for these source bytes at the size asked for; no surface when there is none
     // (or it was damaged, and is now gone).
     static Entry Load(uint64_t sourceHash, int w, int h);
+    // The same, written into the target's memory (the entry has no surface).
+    static Entry Load(uint64_t sourceHash, int w, int h, const Target& target);
     // Stores a copy of the surface (any format) for the size asked for; then trims the folder.
     static void Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect);
 

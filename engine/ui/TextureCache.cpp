@@ -123,6 +123,10 @@ TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, i
         WarnOnce("texture:" + key, std::string("cannot make a texture: ") + SDL_GetError());
         return {};
     }
+    return Adopt(std::move(key), t, w, h, opaque);
+}
+
+TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, int h, bool opaque) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Erase(key);
@@ -168,37 +172,46 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
         variants.erase(oldest);
         Erase(victim);
     }
-    void* pixels = nullptr;
-    int pitch = 0;
+    // Read from the white texture and written straight into the tinted one: no copy of the
+    // pixels on the way (a window-sized picture would briefly be held four times).
+    SDL_Texture* from = src->second.texture;
+    const int w = src->second.w, h = src->second.h;
     Uint32 format = 0;
-    if (SDL_QueryTexture(src->second.texture, &format, nullptr, nullptr, nullptr) != 0 ||
-        SDL_LockTexture(src->second.texture, nullptr, &pixels, &pitch) != 0)
-        return white;
-    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(pixels, src->second.w, src->second.h, 32, pitch, format);
-    SDL_Surface* from = view ? SDL_ConvertSurfaceFormat(view, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
-    if (view) SDL_FreeSurface(view);
-    SDL_UnlockTexture(src->second.texture);
-    SDL_Surface* copy = from ? SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888) : nullptr;
-    if (!copy) {
-        if (from) SDL_FreeSurface(from);
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0) return white;
+    SDL_PixelFormat* f = SDL_AllocFormat(format);
+    if (!f || f->BytesPerPixel != 4) {
+        if (f) SDL_FreeFormat(f);
         return white;
     }
-    for (int y = 0; y < from->h; ++y) {
-        const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) + y * from->pitch);
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
-        for (int x = 0; x < from->w; ++x) {
-            const Uint32 p = in[x];
-            const Uint32 a = ((p >> 24) & 0xFF) * tint.a / 255, r = ((p >> 16) & 0xFF) * tint.r / 255,
-                         g = ((p >> 8) & 0xFF) * tint.g / 255, b = (p & 0xFF) * tint.b / 255;
-            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void *in = nullptr, *out = nullptr;
+    int inPitch = 0, outPitch = 0;
+    const bool locked = t && SDL_LockTexture(from, nullptr, &in, &inPitch) == 0;
+    if (!locked || SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) {
+        if (locked) SDL_UnlockTexture(from);
+        if (t) SDL_DestroyTexture(t);
+        SDL_FreeFormat(f);
+        return white;
+    }
+    // 8-bit channels of any 32-bit layout, tinted as ARGB.
+    auto channel = [](Uint32 p, Uint32 mask, Uint8 shift) { return mask ? (p & mask) >> shift : 0xFFu; };
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in) + y * inPitch);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * outPitch);
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = row[x];
+            const Uint32 a = channel(p, f->Amask, f->Ashift) * tint.a / 255, r = channel(p, f->Rmask, f->Rshift) * tint.r / 255,
+                         g = channel(p, f->Gmask, f->Gshift) * tint.g / 255, b = channel(p, f->Bmask, f->Bshift) * tint.b / 255;
+            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
-    SDL_FreeSurface(from);
-    const int opaque = src->second.opaque && tint.a == 255 ? 1 : 0;
+    SDL_UnlockTexture(t);
+    SDL_UnlockTexture(from);
+    SDL_FreeFormat(f);
+    const bool opaque = src->second.opaque && tint.a == 255;
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
-    Block b = Store(key, copy, opaque);
-    if (!b.texture) return white;
+    Block b = Adopt(key, t, w, h, opaque);
     _textures[sourceKey].variants.push_back(key);
     return b;
 }
@@ -245,11 +258,7 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     SDL_Surface* surface = nullptr;
     if (src.svg) {
         // Rasterised at an earlier start: its pixels, aspect and opacity are on disk.
-        const RasterDiskCache::Entry cached = RasterDiskCache::Load(src.hash, w, h);
-        if (cached.surface) {
-            if (src.aspect <= 0.0f && cached.aspect > 0.0f) src.aspect = cached.aspect;
-            return Store(key, cached.surface, cached.opaque ? 1 : 0);
-        }
+        if (Block b = FromDisk(key, src.hash, w, h, &src.aspect); b.texture) return b;
         // Rasterise so that the picture covers w x h; the draw stretches it onto the node.
         const bool byWidth = src.aspect <= 0.0f || static_cast<float>(w) / static_cast<float>(h) >= src.aspect;
         surface = RasteriseSvg(src.bytes, byWidth ? w : 0, byWidth ? 0 : h);
@@ -276,6 +285,45 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     return Store(key, surface, opaque ? 1 : 0);
 }
 
+TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
+    if (!RasterDiskCache::Enabled()) return {};
+    RasterDiskCache::Entry e;
+    if (_bakeTints) {
+        // Read straight into the streaming texture: no second copy of a window-sized picture.
+        SDL_Texture* t = nullptr;
+        int tw = 0, th = 0;
+        RasterDiskCache::Target target;
+        target.open = [&](int sw, int sh, uint32_t format, void*& pixels, int& pitch) {
+            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+            if (!t) return false;
+            if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+                return false;
+            }
+            tw = sw;
+            th = sh;
+            return true;
+        };
+        target.close = [&](bool ok) {
+            SDL_UnlockTexture(t);
+            if (!ok) {
+                // Damaged: never drawn.
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+        };
+        e = RasterDiskCache::Load(hash, w, h, target);
+        if (!e.found || !t) return {};
+        if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
+        return Adopt(key, t, tw, th, e.opaque);
+    }
+    e = RasterDiskCache::Load(hash, w, h);
+    if (!e.surface) return {};
+    if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
+    return Store(key, e.surface, e.opaque ? 1 : 0);
+}
+
 TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
     char key[160];
     std::snprintf(key, sizeof key, "P|%d|%g|%g|%g|%dx%d", static_cast<int>(shape), size.x, size.y, radius, w, h);
@@ -283,8 +331,7 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     // The SVG's aspect is the node's, so the width alone fixes the size.
     const std::string svg = ShapeSvg(shape, size, radius);
     const uint64_t hash = RasterDiskCache::Hash(svg);
-    const RasterDiskCache::Entry cached = RasterDiskCache::Load(hash, w, h);
-    if (cached.surface) return Store(key, cached.surface, cached.opaque ? 1 : 0);
+    if (Block b = FromDisk(key, hash, w, h, nullptr); b.texture) return b;
     SDL_Surface* surface = RasteriseSvg(svg, w, 0);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
@@ -350,10 +397,11 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
 void TextureCache::EndFrame() {
     ++_frame;
     if (_bytes > _budget) {
-        // Over the budget: the least recently drawn go, never what the last two frames drew.
+        // Over the budget: the least recently drawn go, never what this frame drew (the
+        // scene just left goes at once, not a frame later).
         std::vector<std::pair<uint64_t, std::string>> old;
         for (const auto& [key, e] : _textures)
-            if (e.lastUsed + 2 < _frame) old.emplace_back(e.lastUsed, key);
+            if (e.lastUsed + 1 < _frame) old.emplace_back(e.lastUsed, key);
         std::sort(old.begin(), old.end());
         for (const auto& [used, key] : old) {
             if (_bytes <= _budget) break;

@@ -68,8 +68,8 @@ public:
     // Called once per drawn frame.
     void EndFrame();
     Stats GetStats() const;
-    // Bytes of texture pixels kept before the least recently drawn go (those drawn in the last
-    // two frames always stay).
+    // Bytes of texture pixels kept before the least recently drawn go (those the last frame
+    // drew always stay).
     void SetBudget(size_t bytes) { _budget = bytes; }
     size_t Budget() const { return _budget; }
     static constexpr size_t kDefaultBudget = 24u << 20;
@@ -99,6 +99,11 @@ private:
     Block Use(const std::string& key, Entry& e);
     // Makes the texture of a surface (freed here). opaque: -1 unknown (scanned), 0 or 1 known.
     Block Store(std::string key, SDL_Surface* surface, int opaque);
+    // Keeps a texture made elsewhere under the key.
+    Block Adopt(std::string key, SDL_Texture* texture, int w, int h, bool opaque);
+    // The entry of the disk cache for these source bytes at this size, as a texture; empty if
+    // there is none (or it was damaged). Sets *aspect when it is not known yet.
+    Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
     void Erase(const std::string& key);
     // Erase for eviction: counted, and dropped from its source's tinted copies.
     void EraseEvicted(const std::string& key);
