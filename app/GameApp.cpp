@@ -30,6 +30,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
+#include "engine/ui/RasterDiskCache.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
@@ -85,6 +86,8 @@ bool GameApp::Start(std::string& error) {
     // The terminal is for what went wrong; the debug lines are in game.log.
     engine::Log::SetStderrLevel(_options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning);
     if (scratch) engine::Log::Warning("store", "no --data-dir: this run uses the fresh data folder " + data.string());
+    // Rasterised sprites are kept here, so the next start draws without rasterising.
+    engine::RasterDiskCache::SetFolder(data / "raster-cache");
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();
@@ -93,7 +96,9 @@ bool GameApp::Start(std::string& error) {
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
-        _platform = std::make_unique<engine::HeadlessPlatform>(w, h);
+        auto offscreen = std::make_unique<engine::HeadlessPlatform>(w, h);
+        offscreen->SetDrawEveryFrame(_options.draw);
+        _platform = std::move(offscreen);
     } else {
         if (std::string problem = engine::SdlWindowPlatform::DisplayProblem(); !problem.empty()) {
             error = std::move(problem);

@@ -12,6 +12,8 @@ struct GameOptions {
     bool verbose = false;
     // Headless: play the screen fades and panel pop-ins too (the window always does).
     bool animate = false;
+    // Headless: draw every frame as a window does (benchmarks, profiling); tests leave it off.
+    bool draw = false;
     std::string screenshot;
     std::string script;
     int width = 0;

@@ -1,6 +1,8 @@
-// Start-up time: process start to the first frame of the home scene in the headless game,
-// against a bare SDL2 program, median of 20 runs each; and the game's peak resident memory.
-// Usage: bench_startup [GAME] [BARE]   (defaults: the binaries of this build tree)
+// Start-up and memory of the game against a bare SDL2 program, side by side in one run:
+// process start to the home window (nothing drawn), to the first drawn home frame at several
+// sizes with a cold and a warm sprite cache, and the peak resident memory through levels 1-3
+// drawn every frame. Each game run alternates with a bare run; medians of RUNS each.
+// Usage: bench_startup [RUNS]   (tab-separated lines: figure, size, game, bare, ratio)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -42,29 +45,73 @@ double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
+
+bool Ok(const Run& r) { return WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0; }
+
+void Line(const char* figure, const std::string& size, double game, double bare, const char* unit) {
+    std::printf("%s\t%s\t%.1f %s\t%.1f %s\t%.2f\n", figure, size.c_str(), game, unit, bare, unit, game / bare);
+    std::fflush(stdout);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     const std::string dir = BP_BENCH_BINARY_DIR;
-    const std::string game = argc > 1 ? argv[1] : dir + "/game";
-    const std::string bare = argc > 2 ? argv[2] : dir + "/bench/bare_sdl";
-    const std::string data = "/tmp/bp-bench-startup";
+    const std::string game = dir + "/game";
+    const std::string bare = dir + "/bench/bare_sdl";
+    const std::string levels = std::string(BP_BENCH_SOURCE_DIR) + "/bench/levels1-3.scn";
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
+    const std::filesystem::path data = std::filesystem::temp_directory_path() / ("bp-bench-startup-" + std::to_string(getpid()));
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    std::vector<double> gameMs, bareMs;
-    long peakKb = 0;
-    for (int i = 0; i < 20; ++i) {
-        const Run g = Launch({game, "--headless", "--data-dir", data});
-        if (!WIFEXITED(g.status) || WEXITSTATUS(g.status) != 0) {
-            std::fprintf(stderr, "bench_startup: the game did not reach the home screen (status %d)\n", g.status);
-            return 1;
+    auto fresh = [&] {
+        std::filesystem::remove_all(data);
+        std::filesystem::create_directories(data);
+    };
+    auto fail = [&](const char* what, const Run& r) {
+        std::fprintf(stderr, "bench_startup: %s: the game failed (status %d)\n", what, r.status);
+        std::filesystem::remove_all(data);
+        return 1;
+    };
+
+    // Nothing drawn: start to the home window.
+    {
+        std::vector<double> g, b;
+        for (int i = 0; i < runs; ++i) {
+            fresh();
+            const Run r = Launch({game, "--headless", "--data-dir", data.string()});
+            if (!Ok(r)) return fail("start to home", r);
+            g.push_back(r.ms);
+            b.push_back(Launch({bare}).ms);
         }
-        gameMs.push_back(g.ms);
-        peakKb = std::max(peakKb, g.maxRssKb);
-        bareMs.push_back(Launch({bare}).ms);
+        Line("start to home, nothing drawn", "720x1584", Median(g), Median(b), "ms");
     }
-    const double gm = Median(gameMs), bm = Median(bareMs);
-    std::printf("start to first home frame: median %.1f ms over 20 runs (bare SDL2: %.1f ms), ratio %.2f\n", gm, bm, gm / bm);
-    std::printf("peak resident memory of the game: %.1f MB\n", static_cast<double>(peakKb) / 1024.0);
+    // Drawn every frame: start to the first drawn home frame, cold (an empty data folder)
+    // and warm (the data folder of the run before).
+    for (const char* size : {"720x1584", "1080x2376", "1440x3168"}) {
+        for (bool warm : {false, true}) {
+            std::vector<double> g, b;
+            fresh();
+            if (warm) Launch({game, "--headless", "--draw", "--size", size, "--data-dir", data.string()});
+            for (int i = 0; i < runs; ++i) {
+                if (!warm) fresh();
+                const Run r = Launch({game, "--headless", "--draw", "--size", size, "--data-dir", data.string()});
+                if (!Ok(r)) return fail("first drawn frame", r);
+                g.push_back(r.ms);
+                b.push_back(Launch({bare, size}).ms);
+            }
+            Line(warm ? "start to first drawn home frame, cache warm" : "start to first drawn home frame, cache cold", size,
+                 Median(g), Median(b), "ms");
+        }
+    }
+    // Peak memory through levels 1-3, drawn every frame.
+    for (const char* size : {"720x1584", "1080x2376", "1440x3168"}) {
+        fresh();
+        const Run r = Launch({game, "--headless", "--draw", "--size", size, "--seed", "1", "--data-dir", data.string(), "--script", levels});
+        if (!Ok(r)) return fail("levels 1-3", r);
+        const Run b = Launch({bare, size});
+        Line("peak memory through levels 1-3, drawn", size, static_cast<double>(r.maxRssKb) / 1024.0,
+             static_cast<double>(b.maxRssKb) / 1024.0, "MB");
+    }
+    std::filesystem::remove_all(data);
     return 0;
 }

@@ -109,7 +109,16 @@ bool Manifest::Verify(const std::filesystem::path& dir, std::string& error) cons
         };
         if (!IsSafePath(f.path)) return fail("leaves the package folder");
         // Resolve links too: a file reached through a link that points elsewhere is not part of the package.
-        const fs::path real = fs::canonical(root / fs::path(f.path), ec);
+        // The root is resolved already; only a link below it needs the full resolution (each
+        // canonical() call asks the system about every folder from the top).
+        fs::path real = root;
+        bool linked = false;
+        for (const auto& part : fs::path(f.path)) {
+            real /= part;
+            linked = linked || fs::is_symlink(fs::symlink_status(real, ec));
+        }
+        if (linked) real = fs::canonical(root / fs::path(f.path), ec);
+        else if (!fs::exists(real, ec)) ec = std::make_error_code(std::errc::no_such_file_or_directory);
         if (ec) return fail("is missing");
         const fs::path rel = real.lexically_relative(root);
         if (rel.empty() || *rel.begin() == "..") return fail("leaves the package folder");

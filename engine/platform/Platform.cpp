@@ -55,9 +55,7 @@ void Platform::Detach() {
     _engine = nullptr;
 }
 
-void Platform::Draw() {
-    if (_renderer) _renderer->DrawScene();
-}
+bool Platform::Draw() { return _renderer && _renderer->DrawScene(); }
 
 void Platform::PumpEvents() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;

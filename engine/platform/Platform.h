@@ -35,8 +35,9 @@ public:
     // Sleeps away the rest of the frame at the engine's target rate (no busy waiting).
     virtual void WaitForNextFrame() {}
 
-    // Draws the current tree into the back buffer (not presented).
-    void Draw();
+    // Draws the current tree into the back buffer (not presented). False when nothing changed
+    // since the last drawing, which is then still there (nothing to present).
+    bool Draw();
     // Takes a screenshot at the end of the next frame's draw step.
     void RequestScreenshot(std::string path) { _pendingShots.push_back(std::move(path)); }
 

@@ -178,6 +178,8 @@ void SdlWindowPlatform::PumpEvents() {
         if (e.type == SDL_WINDOWEVENT) {
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MOVED) NoteNormalPlacement();
+            // The window's contents may be gone (shown again, uncovered, resized): paint it all.
+            GetRenderer().Invalidate();
         }
         // The window's own keys never reach the game (Alt+Enter would confirm a question).
         if (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) {
@@ -193,19 +195,23 @@ void SdlWindowPlatform::PumpEvents() {
 }
 
 void SdlWindowPlatform::Present() {
-    if (SdlRenderer()) SDL_RenderPresent(SdlRenderer());
+    // A frame that changed nothing was not drawn: the window keeps showing the last one.
+    if (SdlRenderer() && _drawn) SDL_RenderPresent(SdlRenderer());
+    _drawn = false;
 }
 
 void SdlWindowPlatform::DrawStep() {
     if (!Ok()) return;
     // The loop presents after the frame (Present), so the frame is shown once.
-    Draw();
+    _drawn = Draw();
     TakePendingShots();
 }
 
 bool SdlWindowPlatform::Screenshot(const std::string& path) {
     if (!Ok()) return false;
-    Draw();
+    // The back buffer after a present holds nothing defined: draw the whole frame to read it.
+    GetRenderer().Invalidate();
+    _drawn = Draw() || _drawn;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, Screen::Width(), Screen::Height(), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     bool ok = SDL_RenderReadPixels(SdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;

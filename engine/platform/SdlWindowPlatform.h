@@ -58,6 +58,7 @@ private:
     bool _video = false;
     std::filesystem::path _placementFile;
     int _normalX = 0, _normalY = 0, _normalW = 0, _normalH = 0;
+    bool _drawn = false;  // the draw step painted: Present shows it
 };
 
 }  // namespace engine

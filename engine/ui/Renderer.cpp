@@ -1,9 +1,13 @@
 #include "engine/ui/Renderer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
+#include <string_view>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileResolver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DrawOrder.h"
 #include "engine/ui/Image.h"
@@ -42,7 +46,7 @@ bool IsSoftware(SDL_Renderer* r) {
 }
 }  // namespace
 
-Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _cache(renderer, IsSoftware(renderer)) {
+Renderer::Renderer(SDL_Renderer* renderer) : _renderer(renderer), _cache(renderer, IsSoftware(renderer)), _partial(IsSoftware(renderer)) {
     SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
 }
 
@@ -89,27 +93,192 @@ private:
     Renderer& _r;
 };
 
-void Renderer::DrawScene() {
-    const SDL_Color c = ToSdl(_clear);
-    SDL_RenderSetClipRect(_renderer, nullptr);
-    SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
-    SDL_RenderClear(_renderer);
-    _stats = {};
+void Renderer::Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
+void Renderer::Mix(const Affine2& m) {
+    for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) Mix(f);
+}
+void Renderer::Mix(Color c) {
+    for (float f : {c.r, c.g, c.b, c.a}) Mix(f);
+}
+
+namespace {
+constexpr uint64_t kFnvSeed = 1469598103934665603ull;
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    SDL_Rect u;
+    SDL_UnionRect(&a, &b, &u);
+    return u;
+}
+
+SDL_Rect Intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&a, &b, &r)) return {};
+    return r;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return !Empty(outer) && inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// Whole pixels around a float rectangle, with a margin for filtering and rounding.
+SDL_Rect Around(float x0, float y0, float x1, float y1, int margin) {
+    const int l = static_cast<int>(std::floor(std::min(x0, x1))) - margin, t = static_cast<int>(std::floor(std::min(y0, y1))) - margin;
+    const int r = static_cast<int>(std::ceil(std::max(x0, x1))) + margin, b = static_cast<int>(std::ceil(std::max(y0, y1))) + margin;
+    return {l, t, r - l, b - t};
+}
+
+// Whole pixels fully inside a float rectangle, one pixel in from each edge.
+SDL_Rect Inside(float x0, float y0, float x1, float y1) {
+    const int l = static_cast<int>(std::ceil(std::min(x0, x1))) + 1, t = static_cast<int>(std::ceil(std::min(y0, y1))) + 1;
+    const int r = static_cast<int>(std::floor(std::max(x0, x1))) - 1, b = static_cast<int>(std::floor(std::max(y0, y1))) - 1;
+    if (r <= l || b <= t) return {};
+    return {l, t, r - l, b - t};
+}
+}  // namespace
+
+void Renderer::Emit(SDL_Rect bounds, SDL_Rect cover, bool whole) {
+    const Clip& clip = _clips.back();
+    if (clip.on) {
+        Mix(uint64_t{1});
+        for (int v : {clip.rect.x, clip.rect.y, clip.rect.w, clip.rect.h}) Mix(static_cast<uint64_t>(static_cast<uint32_t>(v)));
+        for (const Oval& o : clip.ovals)
+            for (float f : {o.cx, o.cy, o.rx, o.ry}) Mix(f);
+        bounds = Intersect(bounds, clip.rect);
+        cover = clip.ovals.empty() ? Intersect(cover, clip.rect) : SDL_Rect{};
+    }
+    _items.push_back({_signature, bounds, cover, whole});
+    _signature = kFnvSeed;
+}
+
+bool Renderer::NextVisible() {
+    const size_t i = _item++;
+    if (i >= _items.size()) return true;  // cannot happen: both walks draw the same
+    if (i < _firstVisible || !SDL_HasIntersection(&_items[i].bounds, &_damage)) {
+        ++_stats.skipped;
+        return false;
+    }
+    return true;
+}
+
+bool Renderer::DrawScene() {
+    ++_framesDrawn;
     _cache.BeginFrame();
+    // First a dry walk: every draw that reaches the target (its texture by cache key, place,
+    // turn, tint, fill, clip) becomes an item with the pixels it may touch.
+    const SDL_Rect screen{0, 0, Screen::Width(), Screen::Height()};
+    _signature = kFnvSeed;
+    Mix(_clear);
+    Mix(static_cast<uint64_t>(static_cast<uint32_t>(screen.w)) << 32 | static_cast<uint32_t>(screen.h));
+    Mix(FileResolver::Generation());
+    const uint64_t frameKey = _signature;
+    _signature = kFnvSeed;
+    std::swap(_items, _lastItems);
+    _items.clear();
+    _clippedCounts.clear();
+    _dry = true;
+    {
+        Painter dry(*this);
+        DrawOrder::Walk(dry);
+    }
+    _dry = false;
+
+    // What changed: the draws that differ between the two frames, their old and new places.
+    // Draws that are the same, in the same order, paint the same pixels outside that area.
+    SDL_Rect damage{};
+    if (_invalid || !_partial || frameKey != _frameKey) {
+        damage = screen;
+    } else {
+        const auto& a = _lastItems;
+        const auto& b = _items;
+        size_t head = 0;
+        while (head < a.size() && head < b.size() && a[head].hash == b[head].hash) ++head;
+        size_t tail = 0;
+        while (tail < a.size() - head && tail < b.size() - head && a[a.size() - 1 - tail].hash == b[b.size() - 1 - tail].hash) ++tail;
+        if (a.size() == b.size()) {
+            for (size_t i = head; i < a.size() - tail; ++i)
+                if (a[i].hash != b[i].hash) damage = Union(damage, Union(a[i].bounds, b[i].bounds));
+        } else {
+            for (size_t i = head; i < a.size() - tail; ++i) damage = Union(damage, a[i].bounds);
+            for (size_t i = head; i < b.size() - tail; ++i) damage = Union(damage, b[i].bounds);
+        }
+        damage = Intersect(damage, screen);
+        // A draw that must be painted whole grows the area to all of it (on screen), until
+        // no draw is cut by its edge.
+        for (bool grew = !Empty(damage); grew;) {
+            grew = false;
+            for (const Item& it : b) {
+                if (!it.whole) continue;
+                const SDL_Rect on = Intersect(it.bounds, screen);
+                if (Empty(on) || !SDL_HasIntersection(&on, &damage) || Contains(damage, on)) continue;
+                damage = Union(damage, on);
+                grew = true;
+            }
+        }
+    }
+    _frameKey = frameKey;
+    if (Empty(damage)) {
+        _clips.clear();
+        _cache.EndFrame();
+        return false;
+    }
+
+    // Draws under the topmost opaque cover of the whole area are not drawn at all, and the
+    // clear is needed only when there is no such cover.
+    _firstVisible = 0;
+    for (size_t i = _items.size(); i-- > 0;)
+        if (Contains(_items[i].cover, damage)) {
+            _firstVisible = i;
+            break;
+        }
+    const bool covered = !_items.empty() && Contains(_items[_firstVisible].cover, damage);
+    if (!covered) _firstVisible = 0;
+
+    _stats = {};
+    _damage = damage;
+    _item = 0;
+    _nextClipped = 0;
+    if (!covered) {
+        const SDL_Color c = ToSdl(_clear);
+        SDL_RenderSetClipRect(_renderer, &damage);
+        SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(_renderer, &damage);
+        SDL_SetRenderDrawBlendMode(_renderer, SDL_BLENDMODE_BLEND);
+        _stats.cleared = true;
+    }
+    _stats.painted = damage;
     Painter painter(*this);
     DrawOrder::Walk(painter);
     SDL_RenderSetClipRect(_renderer, nullptr);
     _cache.EndFrame();
-    ++_framesDrawn;
+    _invalid = false;
+    ++_framesPainted;
+    return true;
 }
 
 void Renderer::DrawTree(Node* root) {
+    // Outside the frame's items: everything is drawn, nothing skipped.
+    _items.clear();
+    _item = 0;
+    _firstVisible = 0;
+    _damage = {0, 0, Screen::Width(), Screen::Height()};
+    _invalid = true;
     Painter painter(*this);
     DrawOrder::WalkTree(root, painter);
     SDL_RenderSetClipRect(_renderer, nullptr);
 }
 
-void Renderer::ApplyClip(const Clip& clip) { SDL_RenderSetClipRect(_renderer, clip.on ? &clip.rect : nullptr); }
+void Renderer::ApplyClip(const Clip& clip) {
+    if (_dry) return;  // each item carries its clip
+    // Only the painted area is touched.
+    const SDL_Rect r = clip.on ? Intersect(clip.rect, _damage) : _damage;
+    SDL_RenderSetClipRect(_renderer, &r);
+}
 
 void Renderer::DrawClipped(Node* node, const Affine2& m) {
     const Clip& clip = _clips.back();
@@ -117,6 +286,16 @@ void Renderer::DrawClipped(Node* node, const Affine2& m) {
         DrawWidgets(node, m);
         return;
     }
+    if (_dry) {
+        const size_t before = _items.size();
+        DrawWidgets(node, m);
+        _clippedCounts.push_back(_items.size() - before);
+        return;
+    }
+    // Every row draws the same items again: each row starts at the node's first one.
+    const size_t first = _item;
+    const size_t count = _nextClipped < _clippedCounts.size() ? _clippedCounts[_nextClipped] : 0;
+    ++_nextClipped;
     // SDL clips to rectangles only: the rows are disjoint, so drawing the widgets once per row,
     // each clipped to the ellipse's span on that row, blends every pixel once.
     FrameStats once = _stats;
@@ -136,13 +315,16 @@ void Renderer::DrawClipped(Node* node, const Affine2& m) {
         }
         const int x0 = static_cast<int>(std::lround(lo)), x1 = static_cast<int>(std::lround(hi));
         if (x1 <= x0) continue;
-        const SDL_Rect row{x0, y, x1 - x0, 1};
+        const SDL_Rect row = Intersect(SDL_Rect{x0, y, x1 - x0, 1}, _damage);
+        if (Empty(row)) continue;
         SDL_RenderSetClipRect(_renderer, &row);
+        _item = first;
         DrawWidgets(node, m);
         if (!drawn) once = _stats;
         drawn = true;
     }
     _stats = once;  // counted once, as drawn once
+    _item = first + count;
     ApplyClip(clip);
 }
 
@@ -160,6 +342,33 @@ void Renderer::DrawWidgets(Node* node, const Affine2& m) {
 }
 
 void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float w, float h, const Affine2& m, Color tint) {
+    const bool flippedOrTurned = m.a * m.d - m.b * m.c < 0.0f || std::abs(m.RotationDegrees()) >= 1e-3f;
+    if (_dry && !_inLine) {
+        // The key names the pixels (source, size, text); the pointer alone could be reused.
+        Mix(white.key ? std::hash<std::string_view>{}(*white.key) : reinterpret_cast<uintptr_t>(white.texture));
+        for (float f : {centre.x, centre.y, w, h}) Mix(f);
+        Mix(m);
+        Mix(tint);
+        SDL_Rect bounds, cover{};
+        if (!flippedOrTurned) {
+            bounds = Around(centre.x - w * 0.5f, centre.y - h * 0.5f, centre.x + w * 0.5f, centre.y + h * 0.5f, 2);
+            if (white.opaque && ToSdl(tint).a == 255) cover = Inside(centre.x - w * 0.5f, centre.y - h * 0.5f, centre.x + w * 0.5f, centre.y + h * 0.5f);
+        } else {
+            const float rad = m.RotationDegrees() * 3.14159265f / 180.0f;
+            const float ex = std::abs(w * 0.5f * std::cos(rad)) + std::abs(h * 0.5f * std::sin(rad));
+            const float ey = std::abs(w * 0.5f * std::sin(rad)) + std::abs(h * 0.5f * std::cos(rad));
+            bounds = Around(centre.x - ex, centre.y - ey, centre.x + ex, centre.y + ey, 3);
+        }
+        // A copy at its own size on whole pixels is a plain blit, safe to cut.
+        const float x0 = centre.x - w * 0.5f, y0 = centre.y - h * 0.5f;
+        const bool plain = !flippedOrTurned && std::abs(w - static_cast<float>(white.w)) < 1e-3f &&
+                           std::abs(h - static_cast<float>(white.h)) < 1e-3f && std::abs(x0 - std::round(x0)) < 1e-3f &&
+                           std::abs(y0 - std::round(y0)) < 1e-3f;
+        Emit(bounds, cover, !plain);
+        return;
+    }
+    if (_dry) return;
+    if (!_inLine && !NextVisible()) return;
     SDL_Color c = ToSdl(tint);
     TextureCache::Block block = white;
     if (_cache.BakesTints() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
@@ -186,6 +395,21 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
 void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
+    if (_dry) {
+        Mix(m);
+        for (float f : {lo.x, lo.y, hi.x, hi.y}) Mix(f);
+        Mix(color);
+        const Vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Vec2& k : corners) {
+            const Vec2 q = Screen::WorldToScreen(m.Apply(k));
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+        const bool straight = std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f;
+        Emit(Around(x0, y0, x1, y1, 2), straight && c.a == 255 ? Inside(x0, y0, x1, y1) : SDL_Rect{});
+        return;
+    }
+    if (!NextVisible()) return;
     if (std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f) {
         const Vec2 a = Screen::WorldToScreen(m.Apply(lo)), b = Screen::WorldToScreen(m.Apply(hi));
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
@@ -281,6 +505,20 @@ void Renderer::DrawLine(const LineRenderer& line, const Node&) {
     std::vector<Vec2> screen;
     screen.reserve(pts.size());
     for (const Vec3& p : pts) screen.push_back(Screen::WorldToScreen(m.Apply({p.x, p.y})));
+    if (_dry) {
+        Mix(uint64_t{0x11AE});
+        float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+        for (const Vec2& q : screen) {
+            Mix(q.x);
+            Mix(q.y);
+            x0 = std::min(x0, q.x), y0 = std::min(y0, q.y), x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+        }
+        Mix(half);
+        Mix(line.GetColor());
+        Emit(Around(x0 - half, y0 - half, x1 + half, y1 + half, 3), {}, true);
+        return;
+    }
+    if (!NextVisible()) return;
 
     _vertices.clear();
     _indices.clear();
@@ -313,7 +551,10 @@ void Renderer::DrawLine(const LineRenderer& line, const Node&) {
     const int px = std::max(1, static_cast<int>(std::lround(diameter)));
     const TextureCache::Block disc = _cache.Shape(Image::Shape::Circle, {diameter, diameter}, 0.0f, px, px);
     if (!disc.texture) return;
+    // The discs are part of the line's one item.
+    _inLine = true;
     for (const Vec2& q : screen) DrawTexture(disc, q, diameter, diameter, Affine2{}, line.GetColor());
+    _inLine = false;
 }
 
 }  // namespace engine

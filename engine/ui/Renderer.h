@@ -23,21 +23,32 @@ public:
         int images = 0;
         int texts = 0;
         int lines = 0;
+        SDL_Rect painted{};   // the area painted, window pixels
+        int skipped = 0;      // draws left out: outside that area, or under an opaque cover
+        bool cleared = false;
     };
 
     explicit Renderer(SDL_Renderer* renderer);
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Clears and draws the current engine's scene, then the nodes kept across scenes.
-    void DrawScene();
+    // Clears and draws the current engine's scene, then the nodes kept across scenes. A frame
+    // that would draw exactly what the last one drew is not drawn: false, and the target keeps
+    // the last picture (nothing to present). On the software renderer, whose target keeps its
+    // pixels, only the area that changed is painted again (the same pixels as a full redraw).
+    bool DrawScene();
     // Draws one subtree without clearing.
     void DrawTree(Node* root);
+
+    // The next DrawScene repaints the whole window (a new target, or a benchmark of full frames).
+    void Invalidate() { _invalid = true; }
 
     void SetClearColor(Color c) { _clear = c; }
     TextureCache& Cache() { return _cache; }
     const FrameStats& LastFrame() const { return _stats; }
+    // Frames asked for (DrawScene calls), and of those the ones actually painted.
     uint64_t FramesDrawn() const { return _framesDrawn; }
+    uint64_t FramesPainted() const { return _framesPainted; }
 
 private:
     // An ellipse in window pixels: centre and half axes.
@@ -62,6 +73,24 @@ private:
     void DrawTexture(const TextureCache::Block& block, Vec2 centre, float w, float h, const Affine2& m, Color tint);
     void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
     void ApplyClip(const Clip& clip);
+    // One draw of a frame as the dry walk saw it: what it draws (a hash of its texture key,
+    // place, turn, tint and clip) and the window pixels it may touch.
+    struct Item {
+        uint64_t hash = 0;
+        SDL_Rect bounds{};
+        SDL_Rect cover{};  // pixels it paints over opaquely (empty if none)
+        // A scaled or turned copy: SDL samples it differently when the clip cuts into it, so
+        // it is painted whole or not at all.
+        bool whole = false;
+    };
+    // The dry walk: what would be drawn goes into the items instead of the target.
+    void Mix(uint64_t v) { _signature = (_signature ^ v) * 1099511628211ull; }
+    void Emit(SDL_Rect bounds, SDL_Rect cover, bool whole = false);
+    // The real walk: whether the next draw reaches the painted area (and counts it).
+    bool NextVisible();
+    void Mix(float f);
+    void Mix(const Affine2& m);
+    void Mix(Color c);
     std::vector<Clip> _clips;
 
     SDL_Renderer* _renderer;
@@ -69,6 +98,19 @@ private:
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;
     uint64_t _framesDrawn = 0;
+    uint64_t _framesPainted = 0;
+    bool _invalid = true;
+    bool _dry = false;
+    bool _partial = false;  // the target keeps its pixels between frames
+    uint64_t _signature = 0;
+    uint64_t _frameKey = 0;
+    std::vector<Item> _items, _lastItems;
+    std::vector<size_t> _clippedCounts;  // items of each elliptically clipped node, in walk order
+    size_t _nextClipped = 0;
+    size_t _item = 0;
+    size_t _firstVisible = 0;
+    SDL_Rect _damage{};
+    bool _inLine = false;
     std::vector<SDL_Vertex> _vertices;
     std::vector<int> _indices;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
+#include "engine/ui/RasterDiskCache.h"
 #include "engine/ui/TextLayout.h"
 
 namespace engine {
@@ -56,11 +57,9 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool bakeTints) : _renderer(r
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-    for (auto& [key, e] : _textures) {
-        SDL_DestroyTexture(e.texture);
-        if (e.source) SDL_FreeSurface(e.source);
-    }
+    for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
+    _bytes = 0;
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
     _fonts.clear();
@@ -94,18 +93,40 @@ bool AllOpaque(SDL_Surface* s) {
 }
 }  // namespace
 
-TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, bool keepSource) {
+TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, int opaqueKnown) {
     if (!surface) return {};
-    SDL_Texture* t = SDL_CreateTextureFromSurface(_renderer, surface);
     const int w = surface->w, h = surface->h;
-    const bool opaque = AllOpaque(surface);
-    SDL_Surface* source = nullptr;
-    if (t && keepSource && _bakeTints) source = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    const bool opaque = opaqueKnown < 0 ? AllOpaque(surface) : opaqueKnown == 1;
+    SDL_Texture* t = nullptr;
+    if (_bakeTints) {
+        // A streaming texture of the software renderer is a surface we may read back: tinted
+        // copies are made from it, so no second copy of the pixels is kept. It keeps the
+        // surface's format, as a texture made from the surface would: the blitters differ by
+        // format in their last bit.
+        Uint32 format = surface->format->format;
+        const bool direct = surface->format->BytesPerPixel == 4 && SDL_ISPIXELFORMAT_ALPHA(format);
+        SDL_Surface* pixels = direct ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        if (!direct) format = SDL_PIXELFORMAT_ARGB8888;
+        if (pixels) {
+            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (t && SDL_UpdateTexture(t, nullptr, pixels->pixels, pixels->pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+            if (pixels != surface) SDL_FreeSurface(pixels);
+        }
+    } else {
+        t = SDL_CreateTextureFromSurface(_renderer, surface);
+    }
     SDL_FreeSurface(surface);
     if (!t) {
         WarnOnce("texture:" + key, std::string("cannot make a texture: ") + SDL_GetError());
         return {};
     }
+    return Adopt(std::move(key), t, w, h, opaque);
+}
+
+TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, int h, bool opaque) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
     Erase(key);
@@ -116,7 +137,8 @@ TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, b
     e.h = h;
     e.opaque = opaque;
     e.lastUsed = _frame;
-    e.source = source;
+    e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    _bytes += e.bytes;
     return {t, w, h, opaque, &it->first};
 }
 
@@ -125,7 +147,7 @@ void TextureCache::Erase(const std::string& key) {
     if (it == _textures.end()) return;
     auto variants = std::move(it->second.variants);
     SDL_DestroyTexture(it->second.texture);
-    if (it->second.source) SDL_FreeSurface(it->second.source);
+    _bytes -= std::min(_bytes, it->second.bytes);
     _textures.erase(it);
     for (const auto& v : variants) Erase(v);
 }
@@ -133,7 +155,7 @@ void TextureCache::Erase(const std::string& key) {
 TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     if (!_bakeTints || !white.key) return white;
     auto src = _textures.find(*white.key);
-    if (src == _textures.end() || !src->second.source) return white;
+    if (src == _textures.end()) return white;
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
     const std::string key = *white.key + suffix;
@@ -150,23 +172,46 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
         variants.erase(oldest);
         Erase(victim);
     }
-    SDL_Surface* from = src->second.source;
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, from->w, from->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!copy) return white;
-    for (int y = 0; y < from->h; ++y) {
-        const auto* in = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(from->pixels) + y * from->pitch);
-        auto* out = reinterpret_cast<Uint32*>(static_cast<Uint8*>(copy->pixels) + y * copy->pitch);
-        for (int x = 0; x < from->w; ++x) {
-            const Uint32 p = in[x];
-            const Uint32 a = ((p >> 24) & 0xFF) * tint.a / 255, r = ((p >> 16) & 0xFF) * tint.r / 255,
-                         g = ((p >> 8) & 0xFF) * tint.g / 255, b = (p & 0xFF) * tint.b / 255;
-            out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    // Read from the white texture and written straight into the tinted one: no copy of the
+    // pixels on the way (a window-sized picture would briefly be held four times).
+    SDL_Texture* from = src->second.texture;
+    const int w = src->second.w, h = src->second.h;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0) return white;
+    SDL_PixelFormat* f = SDL_AllocFormat(format);
+    if (!f || f->BytesPerPixel != 4) {
+        if (f) SDL_FreeFormat(f);
+        return white;
+    }
+    SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+    void *in = nullptr, *out = nullptr;
+    int inPitch = 0, outPitch = 0;
+    const bool locked = t && SDL_LockTexture(from, nullptr, &in, &inPitch) == 0;
+    if (!locked || SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) {
+        if (locked) SDL_UnlockTexture(from);
+        if (t) SDL_DestroyTexture(t);
+        SDL_FreeFormat(f);
+        return white;
+    }
+    // 8-bit channels of any 32-bit layout, tinted as ARGB.
+    auto channel = [](Uint32 p, Uint32 mask, Uint8 shift) { return mask ? (p & mask) >> shift : 0xFFu; };
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in) + y * inPitch);
+        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * outPitch);
+        for (int x = 0; x < w; ++x) {
+            const Uint32 p = row[x];
+            const Uint32 a = channel(p, f->Amask, f->Ashift) * tint.a / 255, r = channel(p, f->Rmask, f->Rshift) * tint.r / 255,
+                         g = channel(p, f->Gmask, f->Gshift) * tint.g / 255, b = channel(p, f->Bmask, f->Bshift) * tint.b / 255;
+            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     }
+    SDL_UnlockTexture(t);
+    SDL_UnlockTexture(from);
+    SDL_FreeFormat(f);
+    const bool opaque = src->second.opaque && tint.a == 255;
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
-    Block b = Store(key, copy, false);
-    if (!b.texture) return white;
+    Block b = Adopt(key, t, w, h, opaque);
     _textures[sourceKey].variants.push_back(key);
     return b;
 }
@@ -200,6 +245,7 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     ss << in.rdbuf();
     src.bytes = ss.str();
     src.svg = EndsWithSvg(location);
+    src.hash = RasterDiskCache::Hash(src.bytes);
     return src;
 }
 
@@ -211,6 +257,8 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
 
     SDL_Surface* surface = nullptr;
     if (src.svg) {
+        // Rasterised at an earlier start: its pixels, aspect and opacity are on disk.
+        if (Block b = FromDisk(key, src.hash, w, h, &src.aspect); b.texture) return b;
         // Rasterise so that the picture covers w x h; the draw stretches it onto the node.
         const bool byWidth = src.aspect <= 0.0f || static_cast<float>(w) / static_cast<float>(h) >= src.aspect;
         surface = RasteriseSvg(src.bytes, byWidth ? w : 0, byWidth ? 0 : h);
@@ -231,7 +279,49 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
         return {};
     }
     ++_stats.spriteRasterisations;
-    return Store(key, surface, true);
+    // Opacity is found once, here, and kept with the pixels.
+    const bool opaque = AllOpaque(surface);
+    if (src.svg) RasterDiskCache::Save(src.hash, w, h, surface, opaque, src.aspect);
+    return Store(key, surface, opaque ? 1 : 0);
+}
+
+TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
+    if (!RasterDiskCache::Enabled()) return {};
+    RasterDiskCache::Entry e;
+    if (_bakeTints) {
+        // Read straight into the streaming texture: no second copy of a window-sized picture.
+        SDL_Texture* t = nullptr;
+        int tw = 0, th = 0;
+        RasterDiskCache::Target target;
+        target.open = [&](int sw, int sh, uint32_t format, void*& pixels, int& pitch) {
+            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+            if (!t) return false;
+            if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
+                SDL_DestroyTexture(t);
+                t = nullptr;
+                return false;
+            }
+            tw = sw;
+            th = sh;
+            return true;
+        };
+        target.close = [&](bool ok) {
+            SDL_UnlockTexture(t);
+            if (!ok) {
+                // Damaged: never drawn.
+                SDL_DestroyTexture(t);
+                t = nullptr;
+            }
+        };
+        e = RasterDiskCache::Load(hash, w, h, target);
+        if (!e.found || !t) return {};
+        if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
+        return Adopt(key, t, tw, th, e.opaque);
+    }
+    e = RasterDiskCache::Load(hash, w, h);
+    if (!e.surface) return {};
+    if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
+    return Store(key, e.surface, e.opaque ? 1 : 0);
 }
 
 TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
@@ -239,10 +329,16 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     std::snprintf(key, sizeof key, "P|%d|%g|%g|%g|%dx%d", static_cast<int>(shape), size.x, size.y, radius, w, h);
     if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
     // The SVG's aspect is the node's, so the width alone fixes the size.
-    SDL_Surface* surface = RasteriseSvg(ShapeSvg(shape, size, radius), w, 0);
+    const std::string svg = ShapeSvg(shape, size, radius);
+    const uint64_t hash = RasterDiskCache::Hash(svg);
+    if (Block b = FromDisk(key, hash, w, h, nullptr); b.texture) return b;
+    SDL_Surface* surface = RasteriseSvg(svg, w, 0);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
-    return Store(key, surface, true);
+    // An ellipse always has clear corners.
+    const bool opaque = shape != Image::Shape::Circle && AllOpaque(surface);
+    RasterDiskCache::Save(hash, w, h, surface, opaque, 0.0f);
+    return Store(key, surface, opaque ? 1 : 0);
 }
 
 TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
@@ -294,27 +390,43 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
         return {};
     }
     ++_stats.textRasterisations;
-    return Store(std::move(key), surface, true);
+    // Glyphs are smoothed at their edges: a text block is never opaque.
+    return Store(std::move(key), surface, 0);
 }
 
 void TextureCache::EndFrame() {
     ++_frame;
+    if (_bytes > _budget) {
+        // Over the budget: the least recently drawn go, never what this frame drew (the
+        // scene just left goes at once, not a frame later).
+        std::vector<std::pair<uint64_t, std::string>> old;
+        for (const auto& [key, e] : _textures)
+            if (e.lastUsed + 1 < _frame) old.emplace_back(e.lastUsed, key);
+        std::sort(old.begin(), old.end());
+        for (const auto& [used, key] : old) {
+            if (_bytes <= _budget) break;
+            EraseEvicted(key);
+        }
+    }
     if (_frame % kEvictEveryFrames != 0) return;
     std::vector<std::string> stale;
     for (const auto& [key, e] : _textures)
         if (_frame - e.lastUsed > kEvictAfterFrames) stale.push_back(key);
-    for (const auto& key : stale) {
-        if (!_textures.count(key)) continue;  // went with its source
-        // A tinted copy leaves its source's list.
-        for (auto& [k, e] : _textures) std::erase(e.variants, key);
-        Erase(key);
-        ++_stats.evictions;
-    }
+    for (const auto& key : stale) EraseEvicted(key);
+}
+
+void TextureCache::EraseEvicted(const std::string& key) {
+    if (!_textures.count(key)) return;  // went with its source
+    // A tinted copy leaves its source's list.
+    for (auto& [k, e] : _textures) std::erase(e.variants, key);
+    Erase(key);
+    ++_stats.evictions;
 }
 
 TextureCache::Stats TextureCache::GetStats() const {
     Stats s = _stats;
     s.liveTextures = _textures.size();
+    s.liveBytes = _bytes;
     return s;
 }
 

@@ -18,7 +18,8 @@ namespace engine {
 
 // Textures of one SDL renderer: sprites rasterised per drawn size, shapes, and text blocks,
 // all white or in their own colours so that tinting never needs a new rasterisation. Textures
-// left unused for a while are freed.
+// left unused for a while are freed, and the least recently drawn go first when the pixels held
+// pass the budget. Sprites and shapes also come from, and go to, the RasterDiskCache.
 class TextureCache {
 public:
     struct Stats {
@@ -28,6 +29,7 @@ public:
         uint64_t tintBakes = 0;
         uint64_t evictions = 0;
         size_t liveTextures = 0;
+        size_t liveBytes = 0;  // pixels held by textures
     };
     struct Block {
         SDL_Texture* texture = nullptr;
@@ -66,6 +68,11 @@ public:
     // Called once per drawn frame.
     void EndFrame();
     Stats GetStats() const;
+    // Bytes of texture pixels kept before the least recently drawn go (those the last frame
+    // drew always stay).
+    void SetBudget(size_t bytes) { _budget = bytes; }
+    size_t Budget() const { return _budget; }
+    static constexpr size_t kDefaultBudget = 24u << 20;
     // Frees every texture and font (the counters stay).
     void Clear();
 
@@ -79,18 +86,27 @@ private:
         int w = 0, h = 0;
         bool opaque = false;
         uint64_t lastUsed = 0;
-        SDL_Surface* source = nullptr;  // ARGB8888 copy, only when tints are baked
+        size_t bytes = 0;
         std::vector<std::string> variants;  // keys of its tinted copies
     };
     struct Source {
         bool missing = false;
         bool svg = false;
         std::string bytes;
+        uint64_t hash = 0;    // of the bytes (the disk cache's key)
         float aspect = 0.0f;  // width / height once known
     };
     Block Use(const std::string& key, Entry& e);
-    Block Store(std::string key, SDL_Surface* surface, bool keepSource);
+    // Makes the texture of a surface (freed here). opaque: -1 unknown (scanned), 0 or 1 known.
+    Block Store(std::string key, SDL_Surface* surface, int opaque);
+    // Keeps a texture made elsewhere under the key.
+    Block Adopt(std::string key, SDL_Texture* texture, int w, int h, bool opaque);
+    // The entry of the disk cache for these source bytes at this size, as a texture; empty if
+    // there is none (or it was damaged). Sets *aspect when it is not known yet.
+    Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
     void Erase(const std::string& key);
+    // Erase for eviction: counted, and dropped from its source's tinted copies.
+    void EraseEvicted(const std::string& key);
     Source& LoadSource(const std::string& location);
     void WarnOnce(const std::string& what, const std::string& line);
 
@@ -103,6 +119,8 @@ private:
     Stats _stats;
     uint64_t _frame = 0;
     uint64_t _rootsGeneration = 0;
+    size_t _bytes = 0;
+    size_t _budget = kDefaultBudget;
 };
 
 }  // namespace engine

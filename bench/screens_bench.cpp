@@ -1,0 +1,164 @@
+// What a drawn frame costs on each screen of the game, headless on the software renderer at
+// one window size: the home window, level select, the prompt panel over level 2 and a piece
+// dragged on level 3. Each screen is measured twice in the same run: every frame drawn in
+// full (as before change tracking), and as the engine draws it now, with something moving.
+// Usage: screens_bench [WxH] [FRAMES]   (medians in ms on standard output, one line a figure)
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "GameApp.h"
+#include "ScenarioRunner.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/platform/HeadlessPlatform.h"
+
+namespace {
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Screen {
+    const char* name;
+    const char* setup;  // scenario lines that reach it
+    // Frame i of the measurement: what moves (scenario lines, one frame each).
+    std::function<std::string(int)> move;
+    // Or, when set, a node below the named top-level window shown and hidden every frame.
+    const char* toggle = nullptr;
+};
+
+engine::Node* FindByName(engine::Node* n, const std::string& name) {
+    if (n->Name() == name) return n;
+    for (size_t i = 0; i < n->ChildCount(); ++i)
+        if (engine::Node* f = FindByName(n->Child(i), name)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int w = 720, h = 1584, frames = 120;
+    if (argc > 1 && std::sscanf(argv[1], "%dx%d", &w, &h) != 2) {
+        std::fprintf(stderr, "usage: screens_bench [WxH] [FRAMES]\n");
+        return 2;
+    }
+    if (argc > 2) frames = std::max(10, std::atoi(argv[2]));
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    engine::Log::SetStderr(false);
+
+    // A pointer sweeping over the screen: routing runs, nothing visible changes unless it drags.
+    auto sweep = [w, h](int i) {
+        std::ostringstream s;
+        s << "move " << (w / 8 + (i * 7) % (w * 3 / 4)) << " " << h / 2 << "\n";
+        return s.str();
+    };
+    // A held piece going back and forth: something moves every frame.
+    auto drag = [w](int i) {
+        std::ostringstream s;
+        const int x = w / 4 + (i % 40 < 20 ? i % 20 : 20 - i % 20) * w / 80;
+        s << "move " << x << " " << 0 << "\n";
+        return s.str();
+    };
+    const std::vector<Screen> screens = {
+        {"home", "until UIHome shown\nwait 1\n", sweep},
+        {"select", "until UIHome shown\ntap UIHome/Events/Buttons/SelectLevelButton\nwait 1\n", sweep},
+        {"prompt panel over level 2",
+         "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
+         "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
+         sweep},
+        {"prompt panel shown and hidden every frame",
+         "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
+         "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
+         nullptr, "PassUI/Prompt"},
+        {"level 3 drag", nullptr, drag},
+    };
+
+    for (const Screen& screen : screens) {
+        for (bool full : {true, false}) {
+            const auto data = std::filesystem::temp_directory_path() / ("bp-screens-bench-" + std::to_string(getpid()));
+            std::filesystem::remove_all(data);
+            std::filesystem::create_directories(data);
+            GameOptions o;
+            o.headless = true;
+            o.draw = true;
+            o.width = w;
+            o.height = h;
+            o.seed = 1;
+            o.dataDir = data.string();
+            o.packagesDir = BP_BENCH_BINARY_DIR;
+            std::string error;
+            {
+                GameApp app(o);
+                if (!app.Start(error)) {
+                    std::fprintf(stderr, "screens_bench: %s\n", error.c_str());
+                    return 1;
+                }
+                std::ostringstream out, err;
+                ScenarioRunner runner(app, out, err);
+                std::string setup = screen.setup ? screen.setup : "";
+                if (!screen.setup) {
+                    // Level 3, a piece held: the measured frames move it.
+                    std::ostringstream s;
+                    s << "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
+                         "tap PassUI/Clearance/Clearance/NextLevelButton\n"
+                         "drag Pass2/Events/Images/DoorImage 760 977 0.4\ntap Pass2/Events/Buttons/ExitButton\n"
+                         "tap PassUI/Clearance/Clearance/NextLevelButton\nwait 1\npress Pass3/Events/Images/Image2\n";
+                    setup = s.str();
+                }
+                if (runner.Run(setup) != 0) {
+                    std::fprintf(stderr, "screens_bench: %s: could not reach the screen\n%s%s", screen.name, out.str().c_str(),
+                                 err.str().c_str());
+                    return 1;
+                }
+                auto& platform = static_cast<engine::HeadlessPlatform&>(app.GetPlatform());
+                std::vector<double> ms;
+                engine::Node* toggled = nullptr;
+                if (screen.toggle) {
+                    const std::string path = screen.toggle;
+                    for (engine::Node* top : app.TopLevelNodes())
+                        if (engine::Node* window = FindByName(top, path.substr(0, path.find('/')))) toggled = window->Find(path.substr(path.find('/') + 1));
+                    if (!toggled) {
+                        std::fprintf(stderr, "screens_bench: %s: no %s\n", screen.name, screen.toggle);
+                        return 1;
+                    }
+                }
+                for (int i = 0; i < frames; ++i) {
+                    if (toggled) {
+                        toggled->SetActive(i % 2 == 1);
+                        if (full) platform.GetRenderer().Invalidate();
+                        const auto t0 = std::chrono::steady_clock::now();
+                        app.StepFrame();
+                        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                        continue;
+                    }
+                    std::string line = screen.move(i);
+                    if (!screen.setup) {
+                        // Drag moves are relative to the held piece's start: keep y on its row.
+                        const auto space = line.rfind(' ');
+                        line = line.substr(0, space) + " " + std::to_string(h * 45 / 100) + "\n";
+                    }
+                    if (full) platform.GetRenderer().Invalidate();
+                    const auto t0 = std::chrono::steady_clock::now();
+                    runner.Run(line);
+                    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                }
+                std::printf("%s\t%dx%d\t%s\t%.3f\n", screen.name, w, h, full ? "full" : "changed", Median(ms));
+                std::fflush(stdout);
+            }
+            std::filesystem::remove_all(data);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,233 @@
+#include "engine/ui/RasterDiskCache.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "engine/core/Context.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '2'};
+constexpr int kMaxSide = 8192;
+
+#pragma pack(push, 1)
+struct Header {
+    char magic[8];
+    uint64_t sourceHash;
+    uint32_t askedW, askedH;  // the key
+    uint32_t w, h;            // the pixels stored
+    uint32_t flags;           // 1: every pixel opaque
+    uint32_t format;          // SDL pixel format, 32 bits with alpha
+    float aspect;
+    uint64_t checksum;        // of the pixels
+};
+#pragma pack(pop)
+static_assert(sizeof(Header) == 52);
+
+// The rasteriser's own format is kept: a texture of another format blends a bit differently.
+bool KnownFormat(uint32_t f) {
+    return f == SDL_PIXELFORMAT_ARGB8888 || f == SDL_PIXELFORMAT_ABGR8888 || f == SDL_PIXELFORMAT_RGBA8888 || f == SDL_PIXELFORMAT_BGRA8888;
+}
+
+uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < n; ++i) {
+        h ^= p[i];
+        h *= 1099511628211ull;
+    }
+    return h;
+}
+
+// The pixels' checksum: eight bytes a step (a byte a step costs more than reading the file).
+// It finds damage, it is no defence against a forger: the folder is the player's own.
+uint64_t Checksum(const void* data, size_t n, uint64_t h) {
+    const auto* p = static_cast<const unsigned char*>(data);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, p + i, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return Fnv(p + i, n - i, h);
+}
+}  // namespace
+
+RasterDiskCache::State& RasterDiskCache::Get() { return Context::Current().Get<State>(); }
+
+void RasterDiskCache::SetFolder(const fs::path& folder, size_t maxBytes) {
+    State& s = Get();
+    s.folder.clear();
+    s.maxBytes = maxBytes;
+    if (folder.empty()) return;
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    if (ec || !fs::is_directory(folder, ec)) {
+        Log::Warning("ui", "sprite cache folder " + folder.string() + " cannot be made; sprites are rasterised at every start");
+        return;
+    }
+    s.folder = folder;
+}
+
+bool RasterDiskCache::Enabled() { return !Get().folder.empty(); }
+
+uint64_t RasterDiskCache::Hash(std::string_view bytes) { return Fnv(bytes.data(), bytes.size()); }
+
+RasterDiskCache::Stats RasterDiskCache::GetStats() { return Get().stats; }
+
+fs::path RasterDiskCache::EntryPath(uint64_t sourceHash, int w, int h) {
+    char name[64];
+    std::snprintf(name, sizeof name, "%016llx-%dx%d.raster", static_cast<unsigned long long>(sourceHash), w, h);
+    return Get().folder / name;
+}
+
+RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) {
+    SDL_Surface* surface = nullptr;
+    Target target;
+    target.open = [&surface](int sw, int sh, uint32_t format, void*& pixels, int& pitch) {
+        surface = SDL_CreateRGBSurfaceWithFormat(0, sw, sh, 32, format);
+        if (!surface) return false;
+        pixels = surface->pixels;
+        pitch = surface->pitch;
+        return true;
+    };
+    target.close = [&surface](bool ok) {
+        if (!ok && surface) {
+            SDL_FreeSurface(surface);
+            surface = nullptr;
+        }
+    };
+    Entry e = Load(sourceHash, w, h, target);
+    e.surface = surface;
+    return e;
+}
+
+RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, const Target& target) {
+    State& s = Get();
+    if (s.folder.empty()) return {};
+    const fs::path path = EntryPath(sourceHash, w, h);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ++s.stats.misses;
+        return {};
+    }
+    auto reject = [&](const char* why) {
+        in.close();
+        std::error_code ec;
+        fs::remove(path, ec);
+        ++s.stats.rejected;
+        Log::Warning("ui", "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again");
+        return Entry{};
+    };
+    Header hd{};
+    if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return reject("is cut short");
+    if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 || hd.sourceHash != sourceHash || hd.askedW != static_cast<uint32_t>(w) ||
+        hd.askedH != static_cast<uint32_t>(h) || hd.w < 1 || hd.h < 1 || hd.w > kMaxSide || hd.h > kMaxSide || hd.flags > 1 || !KnownFormat(hd.format) ||
+        !(hd.aspect >= 0.0f && hd.aspect < 1e6f))
+        return reject("has a bad header");
+    std::error_code ec;
+    const uintmax_t expected = sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4;
+    if (fs::file_size(path, ec) != expected || ec) return reject("has the wrong size");
+    void* pixels = nullptr;
+    int pitch = 0;
+    const size_t row = static_cast<size_t>(hd.w) * 4;
+    if (!target.open(static_cast<int>(hd.w), static_cast<int>(hd.h), hd.format, pixels, pitch)) return {};
+    if (!pixels || pitch < static_cast<int>(row)) {
+        target.close(false);
+        return {};
+    }
+    bool ok = true;
+    uint64_t sum = 1469598103934665603ull;
+    for (uint32_t y = 0; y < hd.h && ok; ++y) {
+        char* dst = static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+        ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(row)));
+        sum = Checksum(dst, row, sum);
+    }
+    ok = ok && sum == hd.checksum;
+    target.close(ok);
+    if (!ok) return reject("does not match its checksum");
+    ++s.stats.hits;
+    // Touched, so trimming keeps what is in use.
+    fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
+    return {nullptr, hd.flags == 1, hd.aspect, true};
+}
+
+void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect) {
+    State& s = Get();
+    if (s.folder.empty() || !surface) return;
+    SDL_Surface* argb =
+        KnownFormat(surface->format->format) ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!argb) return;
+    Header hd{};
+    std::memcpy(hd.magic, kMagic, sizeof kMagic);
+    hd.sourceHash = sourceHash;
+    hd.askedW = static_cast<uint32_t>(w);
+    hd.askedH = static_cast<uint32_t>(h);
+    hd.w = static_cast<uint32_t>(argb->w);
+    hd.h = static_cast<uint32_t>(argb->h);
+    hd.flags = opaque ? 1 : 0;
+    hd.format = argb->format->format;
+    hd.aspect = aspect;
+    const size_t row = static_cast<size_t>(argb->w) * 4;
+    uint64_t sum = 1469598103934665603ull;
+    for (int y = 0; y < argb->h; ++y) sum = Checksum(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row, sum);
+    hd.checksum = sum;
+    // Written beside, then renamed: a crash leaves no half entry under the real name.
+    const fs::path path = EntryPath(sourceHash, w, h);
+    fs::path tmp = path;
+    tmp += ".tmp";
+    bool ok = false;
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
+            for (int y = 0; y < argb->h; ++y)
+                out.write(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch),
+                          static_cast<std::streamsize>(row));
+            ok = static_cast<bool>(out.flush());
+        }
+    }
+    if (argb != surface) SDL_FreeSurface(argb);
+    std::error_code ec;
+    if (ok) fs::rename(tmp, path, ec);
+    if (!ok || ec) {
+        fs::remove(tmp, ec);
+        return;
+    }
+    ++s.stats.written;
+    Trim(s);
+}
+
+void RasterDiskCache::Trim(State& s) {
+    struct File {
+        fs::path path;
+        uintmax_t size;
+        fs::file_time_type time;
+    };
+    std::vector<File> files;
+    uintmax_t total = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(s.folder, ec)) {
+        std::error_code fe;
+        if (!e.is_regular_file(fe)) continue;
+        const uintmax_t size = e.file_size(fe);
+        if (fe) continue;
+        files.push_back({e.path(), size, e.last_write_time(fe)});
+        total += size;
+    }
+    if (total <= s.maxBytes) return;
+    std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.time < b.time; });
+    // The newest entry stays even when it alone is over the budget: it is the one being drawn.
+    for (size_t i = 0; i + 1 < files.size() && total > s.maxBytes; ++i) {
+        std::error_code re;
+        if (fs::remove(files[i].path, re)) total -= files[i].size;
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string_view>
+
+namespace engine {
+
+// Rasterised sprites kept on disk (a folder of the player's data), so a second start draws
+// its first frame without rasterising. An entry is keyed by the hash of the source bytes and
+// the size asked for; the folder is bounded (oldest entries go first). The folder is outside
+// input: an entry that does not check out (size, header, checksum) is deleted and rebuilt,
+// never drawn.
+class RasterDiskCache {
+public:
+    struct Stats {
+        uint64_t hits = 0;
+        uint64_t misses = 0;
+        uint64_t rejected = 0;  // damaged entries deleted
+        uint64_t written = 0;
+    };
+    struct Entry {
+        SDL_Surface* surface = nullptr;  // in the format it was saved in, owned by the caller
+        bool opaque = false;
+        float aspect = 0.0f;  // the source's width / height, 0 if it was not known
+        bool found = false;   // read whole and checked
+    };
+    // Where Load writes the pixels, so they need not be copied again (into a texture): open
+    // gets the stored size and format and gives memory for them (false: none can be made);
+    // close follows an open, with false when the pixels turned out damaged and must not be used.
+    struct Target {
+        std::function<bool(int w, int h, uint32_t format, void*& pixels, int& pitch)> open;
+        std::function<void(bool ok)> close;
+    };
+    static constexpr size_t kDefaultMaxBytes = 64u << 20;
+
+    // Turns the cache on in this folder (made when missing); an empty path turns it off.
+    static void SetFolder(const std::filesystem::path& folder, size_t maxBytes = kDefaultMaxBytes);
+    static bool Enabled();
+
+    // The entry for these source bytes at the size asked for; no surface when there is none
+    // (or it was damaged, and is now gone).
+    static Entry Load(uint64_t sourceHash, int w, int h);
+    // The same, written into the target's memory (the entry has no surface).
+    static Entry Load(uint64_t sourceHash, int w, int h, const Target& target);
+    // Stores a copy of the surface (any format) for the size asked for; then trims the folder.
+    static void Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect);
+
+    static uint64_t Hash(std::string_view bytes);
+    static Stats GetStats();
+    // The file of an entry (tests damage it).
+    static std::filesystem::path EntryPath(uint64_t sourceHash, int w, int h);
+
+private:
+    struct State {
+        std::filesystem::path folder;
+        size_t maxBytes = kDefaultMaxBytes;
+        Stats stats;
+    };
+    static State& Get();
+    static void Trim(State& s);
+};
+
+}  // namespace engine

@@ -1,0 +1,89 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GameHarness.h"
+#include "engine/platform/HeadlessPlatform.h"
+
+namespace {
+
+std::vector<Uint32> Pixels(engine::HeadlessPlatform& p) {
+    SDL_Surface* s = p.Surface();
+    std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch,
+                    static_cast<size_t>(s->w) * 4);
+    return px;
+}
+
+// Where two pictures first differ, for the failure message.
+std::string FirstDifference(const std::vector<Uint32>& a, const std::vector<Uint32>& b, int width) {
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return "first at " + std::to_string(i % static_cast<size_t>(width)) + "," + std::to_string(i / static_cast<size_t>(width));
+    return "none";
+}
+
+// The game drawn every frame, as a window does; after every step of a long play (drags,
+// tweens, panels opening and closing, texts changing, levels coming and going) the picture
+// on the target equals a full redraw of the same frame, pixel for pixel.
+TEST(DrawOnlyChangesTest, ThePictureAlwaysEqualsAFullRedraw) {
+    GameHarness game;
+    ASSERT_TRUE(game.Started());
+    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
+    platform.SetDrawEveryFrame(true);
+    const std::vector<std::string> steps = {
+        "until UIHome shown",
+        "frames 30",
+        "tap UIHome/Events/Buttons/StartGameButton",
+        "frames 2",
+        "tap PassUI/Events/Buttons/PromptButton",
+        "frames 5",  // the panel still coming in
+        "wait 3",
+        "tap PassUI/Prompt/Prompt/CloseButton",
+        "frames 3",
+        "tap Pass1/Events/Buttons/ExitButton",
+        "tap PassUI/Clearance/Clearance/NextLevelButton",
+        "press Pass2/Events/Images/DoorImage",
+        "move 500 977",
+        "move 640 977",
+        "move 760 977",
+        "release",
+        "tap Pass2/Events/Buttons/ExitButton",
+        "tap PassUI/Clearance/Clearance/NextLevelButton",
+        "drag Pass3/Events/Images/Image2 Pass3/Picture/Slots/Slot2 0.4",
+        "frames 10",  // gliding home
+        "wait 1.5",
+        "tap PassUI/Events/Buttons/BackButton",
+        "frames 2",
+        "tap UIHome/Events/Buttons/SelectLevelButton",
+        "frames 20",
+    };
+    for (const std::string& step : steps) {
+        SCOPED_TRACE(step);
+        ASSERT_EQ(game.Play(step), 0) << game.Output();
+        const std::vector<Uint32> drawn = Pixels(platform);
+        platform.GetRenderer().Invalidate();
+        platform.Render();
+        const std::vector<Uint32> full = Pixels(platform);
+        ASSERT_TRUE(drawn == full) << "differs from a full redraw, " << FirstDifference(drawn, full, platform.Surface()->w);
+    }
+}
+
+// Nothing moves on the home window once it is in: frames keep coming, nothing is painted.
+TEST(DrawOnlyChangesTest, AFrameWithNothingChangedPaintsNothing) {
+    GameHarness game;
+    ASSERT_TRUE(game.Started());
+    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
+    platform.SetDrawEveryFrame(true);
+    ASSERT_EQ(game.Play("until UIHome shown\nwait 2"), 0) << game.Output();
+    const engine::Renderer& r = platform.GetRenderer();
+    const uint64_t asked = r.FramesDrawn(), painted = r.FramesPainted();
+    game.Frames(120);
+    EXPECT_EQ(r.FramesDrawn(), asked + 120);
+    EXPECT_EQ(r.FramesPainted(), painted) << "an idle home window is painted again";
+    // A press on a button tints it: that frame is painted.
+    ASSERT_EQ(game.Play("press UIHome/Events/Buttons/StartGameButton"), 0) << game.Output();
+    EXPECT_GT(r.FramesPainted(), painted);
+}
+
+}  // namespace

@@ -1,0 +1,148 @@
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "UiTestSupport.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RasterDiskCache.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::RasterDiskCache;
+
+// One start of the program: its own engine and offscreen window drawing a sprite and a shape,
+// with the sprite cache in `folder`.
+struct Start {
+    explicit Start(const fs::path& folder, size_t maxBytes = RasterDiskCache::kDefaultMaxBytes) {
+        engine::Log::SetStderr(false);
+        engine::FileResolver::SetSearchRoots({uitest::DataDir()});
+        RasterDiskCache::SetFolder(folder, maxBytes);
+        platform = std::make_unique<engine::HeadlessPlatform>();
+        platform->Attach(world);
+        engine::Node* canvas = world.CreateSceneNode("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+        engine::Node* star = canvas->CreateChild("Star");
+        star->SetSize({600, 600});
+        star->AddComponent<engine::Image>()->SetSprite("star.svg");
+        engine::Node* disc = canvas->CreateChild("Disc");
+        disc->SetLocalPosition({0, -900, 0});
+        disc->SetSize({500, 300});
+        auto* image = disc->AddComponent<engine::Image>();
+        image->SetShape(engine::Image::Shape::Circle);
+        image->SetColor({0.2f, 0.7f, 0.3f, 1});
+    }
+    ~Start() {
+        platform.reset();
+        engine::Log::SetStderr(true);
+    }
+    std::vector<Uint32> Draw() {
+        platform->Render();
+        SDL_Surface* s = platform->Surface();
+        std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        for (int y = 0; y < s->h; ++y) std::memcpy(&px[static_cast<size_t>(y * s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch, static_cast<size_t>(s->w) * 4);
+        return px;
+    }
+    engine::TextureCache::Stats Stats() { return platform->GetRenderer().Cache().GetStats(); }
+
+    engine::Engine world;
+    std::unique_ptr<engine::HeadlessPlatform> platform;
+};
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
+    return out;
+}
+
+TEST(RasterDiskCacheTest, ASecondStartDrawsTheSamePixelsWithoutRasterising) {
+    TempDir dir("bp-raster");
+    std::vector<Uint32> cold;
+    {
+        Start first(dir.Path());
+        cold = first.Draw();
+        EXPECT_EQ(first.Stats().spriteRasterisations, 1u);
+        EXPECT_EQ(first.Stats().shapeRasterisations, 1u);
+        EXPECT_EQ(RasterDiskCache::GetStats().written, 2u);
+    }
+    Start second(dir.Path());
+    EXPECT_EQ(second.Draw(), cold) << "a warm start looks exactly like a cold one";
+    EXPECT_EQ(second.Stats().spriteRasterisations, 0u);
+    EXPECT_EQ(second.Stats().shapeRasterisations, 0u);
+    EXPECT_EQ(RasterDiskCache::GetStats().hits, 2u);
+}
+
+// Every way an entry can be damaged on disk: it is deleted and rebuilt, and never drawn.
+TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
+    const std::vector<std::pair<const char*, std::function<void(const fs::path&)>>> damages = {
+        {"empty", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::trunc); }},
+        {"cut short", [](const fs::path& p) { fs::resize_file(p, fs::file_size(p) / 2); }},
+        {"one pixel byte changed",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(static_cast<std::streamoff>(fs::file_size(p) / 2));
+             f.put('\x5a');
+         }},
+        {"bad magic",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.put('X');
+         }},
+        {"huge size in the header",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(24);  // the stored width
+             const uint32_t huge = 0x7fffffff;
+             f.write(reinterpret_cast<const char*>(&huge), 4);
+         }},
+        {"bytes appended", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "trailing"; }},
+    };
+    for (const auto& [name, damage] : damages) {
+        SCOPED_TRACE(name);
+        TempDir dir("bp-raster");
+        std::vector<Uint32> fresh;
+        {
+            Start first(dir.Path());
+            fresh = first.Draw();
+        }
+        for (const fs::path& p : Entries(dir.Path())) damage(p);
+        {
+            Start second(dir.Path());
+            EXPECT_EQ(second.Draw(), fresh);
+            EXPECT_EQ(RasterDiskCache::GetStats().rejected, 2u);
+            EXPECT_EQ(second.Stats().spriteRasterisations, 1u);
+            EXPECT_EQ(second.Stats().shapeRasterisations, 1u);
+        }
+        // Rebuilt: the next start reads them again.
+        Start third(dir.Path());
+        EXPECT_EQ(third.Draw(), fresh);
+        EXPECT_EQ(RasterDiskCache::GetStats().hits, 2u);
+        EXPECT_EQ(RasterDiskCache::GetStats().rejected, 0u);
+    }
+}
+
+TEST(RasterDiskCacheTest, TheFolderStaysWithinItsBudget) {
+    TempDir dir("bp-raster");
+    // Room for about one of the two entries: the older goes.
+    Start start(dir.Path(), 400u * 1024u);
+    start.Draw();
+    uintmax_t total = 0;
+    for (const fs::path& p : Entries(dir.Path())) total += fs::file_size(p);
+    EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+    EXPECT_LE(total, 400u * 1024u);
+}
+
+TEST(RasterDiskCacheTest, AFolderThatCannotBeMadeLeavesTheCacheOff) {
+    TempDir dir("bp-raster");
+    std::ofstream(dir.Path() / "file") << "x";
+    Start start(dir.Path() / "file" / "cache");
+    EXPECT_FALSE(RasterDiskCache::Enabled());
+    start.Draw();
+    EXPECT_EQ(start.Stats().spriteRasterisations, 1u);
+}
+
+}  // namespace
