@@ -143,18 +143,22 @@ void GameApp::StepFrame() {
     _engine->Step(kFixedFrame);
 }
 
-int GameApp::RunWindow() {
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!_platform->QuitRequested()) {
-        const uint64_t now = SDL_GetPerformanceCounter();
-        // A long stall (a dragged window) must not fling pieces or skip timers.
-        const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);
-        last = now;
-        _engine->Step(dt > 0.0f ? dt : kFixedFrame);
-        _platform->Present();
-        _platform->WaitForNextFrame();
-    }
+int GameApp::RunWindow(std::function<void(int)> done) {
+    _last = SDL_GetPerformanceCounter();
+    _platform->RunLoop(
+        [this] {
+            const uint64_t now = SDL_GetPerformanceCounter();
+            const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+            // A long stall (a dragged window) must not fling pieces or skip timers.
+            const float dt = std::clamp(static_cast<float>(static_cast<double>(now - _last) / freq), 0.0f, 0.1f);
+            _last = now;
+            _engine->Step(dt > 0.0f ? dt : kFixedFrame);
+            _platform->Present();
+            _platform->WaitForNextFrame();
+        },
+        [done = std::move(done)] {
+            if (done) done(0);
+        });
     return 0;
 }
 

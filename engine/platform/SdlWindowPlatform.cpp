@@ -7,6 +7,10 @@
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace engine {
 
 SdlWindowPlatform::SdlWindowPlatform(int width, int height, const char* title) {
@@ -17,7 +21,13 @@ SdlWindowPlatform::SdlWindowPlatform(int width, int height, const char* title) {
     _video = true;
     if (width <= 0 || height <= 0) FitToDisplay(width, height);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, SDL_WINDOW_ALLOW_HIGHDPI);
+    Uint32 flags = SDL_WINDOW_ALLOW_HIGHDPI;
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas with CSS; a resizable window follows it, at the device pixel
+    // ratio, and the screen letterboxes the reference frame into it as a desktop window does.
+    flags |= SDL_WINDOW_RESIZABLE;
+#endif
+    _window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
     if (!_window) {
         Log::Error("platform", std::string("window cannot open: ") + SDL_GetError());
         return;
@@ -42,6 +52,15 @@ SdlWindowPlatform::~SdlWindowPlatform() {
 }
 
 void SdlWindowPlatform::FitToDisplay(int& width, int& height) {
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas's CSS box is the display.
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS && cssW >= 1 && cssH >= 1) {
+        width = static_cast<int>(std::lround(cssW));
+        height = static_cast<int>(std::lround(cssH));
+        return;
+    }
+#endif
     SDL_Rect usable{0, 0, 1280, 800};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const float aspect = Screen::kReferenceWidth / Screen::kReferenceHeight;
@@ -104,6 +123,9 @@ void SdlWindowPlatform::SetWindowSize(int width, int height) {
 }
 
 void SdlWindowPlatform::WaitForNextFrame() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser's frame callback paces the loop
+#endif
     const int fps = Engine::HasCurrent() ? Engine::Current().TargetFrameRate() : 60;
     if (fps <= 0) return;
     const uint64_t freq = SDL_GetPerformanceFrequency();

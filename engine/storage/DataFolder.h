@@ -14,6 +14,13 @@ public:
     // empty, else $BRAINPASS_DATA_DIR if set and not empty, else SDL's per-user folder for
     // SmallStudio/BrainPass, else ./data. Returned as an absolute path.
     static std::filesystem::path Resolve(std::optional<std::string> cliDir);
+
+    // Makes what was written to the data folder survive a reload. Only a page needs this: its
+    // folder lives in memory and is copied to the browser's IndexedDB here (in the background).
+    static void Persist();
+
+    // The page's per-user folder: IndexedDB-backed, mounted and loaded before the game starts.
+    static constexpr const char* BrowserRoot = "/persistent";
 };
 
 }  // namespace engine
