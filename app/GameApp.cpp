@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 
@@ -155,6 +159,13 @@ int GameApp::RunWindow(std::function<void(int)> done) {
             _engine->Step(dt > 0.0f ? dt : kFixedFrame);
             _platform->Present();
             _platform->WaitForNextFrame();
+#ifdef __EMSCRIPTEN__
+            // The page's first home frame, for the start-up measurement (scripts/web).
+            if (!_homeSeen && HomeShown()) {
+                _homeSeen = true;
+                EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
+            }
+#endif
         },
         [done = std::move(done)] {
             if (done) done(0);

@@ -71,4 +71,5 @@ private:
     std::unique_ptr<engine::Platform> _platform;
     float _pointerX = 0, _pointerY = 0;
     uint64_t _last = 0;
+    bool _homeSeen = false;
 };
