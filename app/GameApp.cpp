@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
 
@@ -186,18 +190,31 @@ void GameApp::StepFrame() {
     _engine->Step(kFixedFrame);
 }
 
-int GameApp::RunWindow() {
-    uint64_t last = SDL_GetPerformanceCounter();
-    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!_platform->QuitRequested() && !_engine->QuitRequested()) {
-        const uint64_t now = SDL_GetPerformanceCounter();
-        // A long stall (a dragged window) must not fling pieces or skip timers.
-        const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);
-        last = now;
-        _engine->Step(dt > 0.0f ? dt : kFixedFrame);
-        _platform->Present();
-        _platform->WaitForNextFrame();
-    }
+int GameApp::RunWindow(std::function<void(int)> done) {
+    _last = SDL_GetPerformanceCounter();
+    _platform->RunLoop(
+        [this] {
+            const uint64_t now = SDL_GetPerformanceCounter();
+            const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+            // A long stall (a dragged window) must not fling pieces or skip timers.
+            const float dt = std::clamp(static_cast<float>(static_cast<double>(now - _last) / freq), 0.0f, 0.1f);
+            _last = now;
+            _engine->Step(dt > 0.0f ? dt : kFixedFrame);
+            _platform->Present();
+            // A confirmed quit from the game ends the loop as closing the window does.
+            if (_engine->QuitRequested()) _platform->RequestQuit();
+            _platform->WaitForNextFrame();
+#ifdef __EMSCRIPTEN__
+            // The page's first home frame, for the start-up measurement (scripts/web).
+            if (!_homeSeen && HomeShown()) {
+                _homeSeen = true;
+                EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
+            }
+#endif
+        },
+        [done = std::move(done)] {
+            if (done) done(0);
+        });
     return 0;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -25,8 +27,10 @@ public:
     // Closes the window, then the engine (every node, then every service in reverse order of
     // creation), then the log file. The destructor does the same when it was not called.
     void Shutdown();
-    // The window loop until the player closes it.
-    int RunWindow();
+    // The window loop until the player closes it; `done` runs then. On the desktop this returns
+    // when the loop ends; in a browser it returns at once and the page drives the frames, so the
+    // app must outlive the call.
+    int RunWindow(std::function<void(int)> done = {});
     // Headless: runs frames until the home window shows (at most `seconds` of game time).
     bool RunUntilHome(float seconds);
     bool HomeShown() const;
@@ -69,4 +73,6 @@ private:
     // The platform when it is a window (for its icon); null headless.
     engine::SdlWindowPlatform* _window = nullptr;
     float _pointerX = 0, _pointerY = 0;
+    uint64_t _last = 0;
+    bool _homeSeen = false;
 };

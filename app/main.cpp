@@ -1,5 +1,6 @@
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "GameApp.h"
@@ -52,8 +53,8 @@ int main(int argc, char** argv) {
         std::cerr << "game: cannot read the script " << options.script << "\n";
         return 2;
     }
-    GameApp app(options);
-    if (!app.Start(error)) {
+    auto app = std::make_unique<GameApp>(options);
+    if (!app->Start(error)) {
         std::cerr << "game: " << error << "\n";
         return 1;
     }
@@ -61,16 +62,23 @@ int main(int argc, char** argv) {
     // The loop: a scenario, headless frames, or the window until the player closes it.
     int code = 0;
     if (!options.script.empty()) {
-        ScenarioRunner runner(app, std::cout, std::cerr);
+        ScenarioRunner runner(*app, std::cout, std::cerr);
         code = runner.Run(script);
     } else if (options.headless) {
-        code = RunHeadless(app, options);
+        code = RunHeadless(*app, options);
     } else {
-        code = app.RunWindow();
+#ifdef __EMSCRIPTEN__
+        // The page calls each frame after main has returned: the app lives until the loop ends.
+        GameApp* running = app.release();
+        running->RunWindow([running](int) { delete running; });
+        return 0;
+#else
+        code = app->RunWindow();
+#endif
     }
 
     // Shut-down: the window goes, then every node, then every service in reverse order of
     // creation (the store saves, audio closes), then the log file.
-    app.Shutdown();
+    app->Shutdown();
     return code;
 }

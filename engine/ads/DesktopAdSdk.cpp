@@ -15,6 +15,16 @@
 
 namespace engine {
 
+namespace {
+// A page without threads runs the service's work on the main thread, inside Pump, in the same
+// order and at the same game times as the service thread would.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+constexpr bool kServiceThread = false;
+#else
+constexpr bool kServiceThread = true;
+#endif
+}  // namespace
+
 // What the main thread and the service thread share. Everything but `settings` (fixed at
 // construction) and the atomics is guarded by `m`.
 struct DesktopAdSdk::Shared {
@@ -57,13 +67,7 @@ struct DesktopAdSdk::Shared {
         for (;;) {
             cv.wait(lock, [&] { return stop || answered != pumped || Due(); });
             if (stop) return;
-            while (Due()) {
-                auto node = jobs.extract(jobs.begin());
-                lock.unlock();
-                node.mapped()();
-                lock.lock();
-                if (stop) return;
-            }
+            if (!RunDue(lock)) return;
             if (answered != pumped) {
                 answered = pumped;
                 cv.notify_all();
@@ -71,6 +75,18 @@ struct DesktopAdSdk::Shared {
         }
     }
     bool Due() const { return !jobs.empty() && jobs.begin()->first.first <= clock; }
+    // Runs every job due by the clock, jobs they post included, without the lock held while one
+    // runs. False when the service was stopped meanwhile.
+    bool RunDue(std::unique_lock<std::mutex>& lock) {
+        while (Due()) {
+            auto node = jobs.extract(jobs.begin());
+            lock.unlock();
+            node.mapped()();
+            lock.lock();
+            if (stop) return false;
+        }
+        return true;
+    }
 };
 
 namespace {
@@ -162,7 +178,7 @@ private:
 }  // namespace
 
 DesktopAdSdk::DesktopAdSdk(AdSettings settings) : _shared(std::make_shared<Shared>(std::move(settings))) {
-    _thread = std::thread([shared = _shared] { shared->Run(); });
+    if (kServiceThread) _thread = std::thread([shared = _shared] { shared->Run(); });
 }
 
 DesktopAdSdk::~DesktopAdSdk() {
@@ -262,9 +278,13 @@ void DesktopAdSdk::Pump(float now) {
     {
         std::unique_lock lock(_shared->m);
         _shared->clock = now;
-        const uint64_t ticket = ++_shared->pumped;
-        _shared->cv.notify_all();
-        _shared->cv.wait(lock, [&] { return _shared->answered >= ticket || _shared->stop; });
+        if (kServiceThread) {
+            const uint64_t ticket = ++_shared->pumped;
+            _shared->cv.notify_all();
+            _shared->cv.wait(lock, [&] { return _shared->answered >= ticket || _shared->stop; });
+        } else {
+            _shared->RunDue(lock);
+        }
         ready.swap(_shared->toMain);
     }
     for (auto& fn : ready) fn();

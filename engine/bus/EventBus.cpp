@@ -29,7 +29,9 @@ void EventBus::Add(std::type_index type, Listener listener) {
 
 void EventBus::SendMessage(std::shared_ptr<IEventMessage> message) {
     if (!message) return;
-    auto it = Table().find(typeid(*message));
+    // Through a reference: clang warns on typeid of a dereferenced pointer expression.
+    const IEventMessage& sent = *message;
+    auto it = Table().find(typeid(sent));
     if (it == Table().end() || it->second.empty()) return;
     // The snapshot is taken now: a listener added during this delivery waits for the next send.
     const std::vector<std::shared_ptr<void>> snapshot = it->second;

@@ -1,5 +1,18 @@
 #pragma once
+#if __has_include(<coroutine>)
 #include <coroutine>
+namespace engine::coro {
+using std::coroutine_handle;
+using std::suspend_always;
+}  // namespace engine::coro
+#else
+// The libc++ of Debian's Emscripten has coroutines only under their pre-standard name.
+#include <experimental/coroutine>
+namespace engine::coro {
+using std::experimental::coroutine_handle;
+using std::experimental::suspend_always;
+}  // namespace engine::coro
+#endif
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -22,13 +35,13 @@ public:
         uint64_t beganFrame = 0;
         std::unique_ptr<std::function<bool()>> until;
 
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Routine get_return_object() { return Routine(coro::coroutine_handle<promise_type>::from_promise(*this)); }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : _h(h) {}

@@ -3,6 +3,10 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
@@ -105,6 +109,30 @@ void Platform::Translate(const SDL_Event& e, float sx, float sy) {
         case SDL_KEYUP: Input::QueueKey(e.key.keysym.sym, false); break;
         default: break;
     }
+}
+
+void Platform::RunLoop(std::function<void()> frame, std::function<void()> done) {
+#ifdef __EMSCRIPTEN__
+    _frame = std::move(frame);
+    _done = std::move(done);
+    // The browser paces the frames (requestAnimationFrame); a blocking loop would hang the page.
+    emscripten_set_main_loop_arg(
+        [](void* arg) {
+            auto* self = static_cast<Platform*>(arg);
+            if (!self->_quit) {
+                self->_frame();
+                return;
+            }
+            emscripten_cancel_main_loop();
+            auto done = std::move(self->_done);
+            self->_frame = nullptr;
+            if (done) done();
+        },
+        this, 0, 0);
+#else
+    while (!_quit) frame();
+    if (done) done();
+#endif
 }
 
 bool Platform::SavePng(SDL_Surface* surface, const std::string& path) {

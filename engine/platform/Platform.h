@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     virtual void SetWindowSize(int width, int height) = 0;
     // Sleeps away the rest of the frame at the engine's target rate (no busy waiting).
     virtual void WaitForNextFrame() {}
+    // Runs `frame` once a frame until a quit is asked for, then `done`. On the desktop this is a
+    // loop that returns when it ends; in a browser the page calls `frame` back (the page never
+    // finishes loading while a loop holds it), so this returns at once and everything `frame`
+    // and `done` touch must outlive the call.
+    virtual void RunLoop(std::function<void()> frame, std::function<void()> done);
 
     // Draws the current tree into the back buffer (not presented). False when nothing changed
     // since the last drawing, which is then still there (nothing to present).
@@ -63,6 +69,7 @@ protected:
     std::vector<std::string> _pendingShots;
 
 private:
+    std::function<void()> _frame, _done;
     SDL_Renderer* _sdlRenderer = nullptr;
     std::unique_ptr<Renderer> _renderer;
     PointerRouter _router;

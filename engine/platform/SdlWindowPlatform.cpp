@@ -10,6 +10,10 @@
 
 #include <SDL_image.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5.h>
+#endif
+
 namespace engine {
 
 SdlWindowPlatform::SdlWindowPlatform(int width, int height, const char* title) {
@@ -148,6 +152,15 @@ void SdlWindowPlatform::ToggleFullscreen() {
 }
 
 void SdlWindowPlatform::FitToDisplay(int& width, int& height) {
+#ifdef __EMSCRIPTEN__
+    // In a page the canvas's CSS box is the display.
+    double cssW = 0, cssH = 0;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) == EMSCRIPTEN_RESULT_SUCCESS && cssW >= 1 && cssH >= 1) {
+        width = static_cast<int>(std::lround(cssW));
+        height = static_cast<int>(std::lround(cssH));
+        return;
+    }
+#endif
     SDL_Rect usable{0, 0, 1280, 800};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const float aspect = Screen::kReferenceWidth / Screen::kReferenceHeight;
@@ -229,6 +242,9 @@ void SdlWindowPlatform::SetWindowSize(int width, int height) {
 }
 
 void SdlWindowPlatform::WaitForNextFrame() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser's frame callback paces the loop
+#endif
     const int fps = Engine::HasCurrent() ? Engine::Current().TargetFrameRate() : 60;
     if (fps <= 0) return;
     const uint64_t freq = SDL_GetPerformanceFrequency();

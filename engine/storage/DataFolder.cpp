@@ -10,11 +10,19 @@
 
 #include "engine/core/Log.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace engine {
 
 namespace {
 
 std::filesystem::path PlatformFolder() {
+#ifdef __EMSCRIPTEN__
+    // Only the page's mounted folder outlives a reload (node runs on the real file system).
+    if (EM_ASM_INT({ return Module["bpPersistentRoot"] ? 1 : 0; })) return std::filesystem::path(DataFolder::BrowserRoot) / "BrainPass";
+#endif
     // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
     char* pref = SDL_GetPrefPath("SmallStudio", "BrainPass");
     if (!pref) {
@@ -27,6 +35,14 @@ std::filesystem::path PlatformFolder() {
 }
 
 }  // namespace
+
+void DataFolder::Persist() {
+#ifdef __EMSCRIPTEN__
+    EM_ASM({
+        if (Module["bpPersist"]) Module["bpPersist"]();
+    });
+#endif
+}
 
 std::filesystem::path DataFolder::Resolve(std::optional<std::string> cliDir) {
     std::filesystem::path folder;

@@ -18,6 +18,13 @@ public:
     // player's data (a scenario without --data-dir). Falls back to Resolve's folder if none can
     // be made, which is logged.
     static std::filesystem::path MakeTemporary();
+
+    // Makes what was written to the data folder survive a reload. Only a page needs this: its
+    // folder lives in memory and is copied to the browser's IndexedDB here (in the background).
+    static void Persist();
+
+    // The page's per-user folder: IndexedDB-backed, mounted and loaded before the game starts.
+    static constexpr const char* BrowserRoot = "/persistent";
 };
 
 }  // namespace engine

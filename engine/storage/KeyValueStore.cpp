@@ -453,6 +453,7 @@ bool KeyValueStore::Save() {
     if (!synced) return fail("sync folder " + _dataDir.string(), err);
     _dirty = false;
     ++_saveCount;
+    DataFolder::Persist();
     return true;
 }
 

@@ -353,6 +353,11 @@ TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     }
     if (!font) {
         font = TTF_OpenFontIndex(kFallbackFontPath, pixelSize, kFallbackFontFace);
+#ifdef __EMSCRIPTEN__
+        // A page has no system fonts: the built-in package's own font stands in.
+        if (!font)
+            if (const auto builtin = FileResolver::Resolve("Fonts/BuiltinFont.otf")) font = TTF_OpenFont(builtin->string().c_str(), pixelSize);
+#endif
         if (!font) WarnOnce("font:fallback", std::string("fallback font cannot be opened: ") + TTF_GetError());
     }
     _fonts[key] = font;

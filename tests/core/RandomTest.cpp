@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <climits>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -52,5 +54,28 @@ TEST(Random, FloatRangeStaysInside) {
         EXPECT_LE(f, 2.0f);
     }
 }
+
+// The draws are spelled out so that every build replays a seed alike; they must stay the ones
+// GCC's library gives, which the scenario files were written against.
+#ifdef __GLIBCXX__
+TEST(Random, SameDrawsAsGccsDistributions) {
+    engine::Context context;  // a random source of its own
+    struct Case {
+        int lo, hi;
+    };
+    for (const uint64_t seed : {1ull, 7ull, 20240611ull}) {
+        for (const Case c : {Case{0, 4}, Case{-3, 3}, Case{0, 1000}, Case{INT_MIN, INT_MAX}, Case{-5, 2000000000}}) {
+            std::mt19937_64 reference(seed);
+            std::uniform_int_distribution<int> d(c.lo, c.hi - 1);
+            engine::Random::Seed(seed);
+            for (int i = 0; i < 500; ++i) ASSERT_EQ(engine::Random::Range(c.lo, c.hi), d(reference)) << seed << " " << c.lo << ".." << c.hi << " #" << i;
+        }
+        std::mt19937_64 reference(seed);
+        std::uniform_real_distribution<float> f(-1.5f, 2.0f);
+        engine::Random::Seed(seed);
+        for (int i = 0; i < 500; ++i) ASSERT_EQ(engine::Random::Range(-1.5f, 2.0f), f(reference)) << seed << " #" << i;
+    }
+}
+#endif
 
 }  // namespace
