@@ -20,7 +20,7 @@ struct TweensSlot {
 Tweens& Tweens::Install(Engine& engine) {
     TweensSlot& slot = engine.Services().Get<TweensSlot>();
     if (slot.tweens) return *slot.tweens;
-    slot.tweens.reset(new Tweens(engine));
+    slot.tweens.reset(new Tweens());
     Tweens* service = slot.tweens.get();
     slot.hook = ScopedFrameHook(engine, FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
     return *service;

@@ -40,12 +40,11 @@ private:
     friend Tween TweenLocalMoveX(Node*, float, float);
     friend Tween TweenLocalMoveY(Node*, float, float);
     friend Sequence TweenSequence();
-    explicit Tweens(Engine& engine) : _engine(&engine) {}
+    Tweens() = default;
     Tween AddMove(Node* node, unsigned axes, Vec3 to, float duration);
     Sequence AddSequence();
     std::shared_ptr<detail::TweenCore> Add(std::shared_ptr<detail::TweenCore> core);
 
-    Engine* _engine;
     std::vector<std::shared_ptr<detail::TweenCore>> _playing;
 };
 
