@@ -35,7 +35,8 @@ void UISelectWindow::LoadPassUI() {
     std::vector<engine::Node*> old;
     for (size_t i = 0; i < container->ChildCount(); ++i) old.push_back(container->Child(i));
     for (engine::Node* n : old) engine::Node::Destroy(n);
-    const int32_t count = std::min(_passMax, _clearancePassMax + 1);
+    // Widened: the progress is clamped when read, but + 1 must not overflow whatever it holds.
+    const int32_t count = static_cast<int32_t>(std::min<int64_t>(_passMax, int64_t{_clearancePassMax} + 1));
     auto self = RefAs<UISelectWindow>();
     for (int32_t i = 1; i <= count; ++i) {
         engine::Node* button = _selectPassButton->InstantiateSync(container);
