@@ -277,19 +277,24 @@ void KeyValueStore::Load() {
     _dirty = false;
     const std::filesystem::path file = FilePath();
 
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in its place cannot hold start-up; the kind is checked before any read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return;  // fresh installation
-        SetDamaged("cannot be opened: " + ErrnoText(err));
+        SetUnreadable("cannot be opened: " + ErrnoText(err));
         return;
     }
     std::string text;
     std::string failure;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        failure = "cannot be read: " + ErrnoText(errno);
-    } else if (!S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        SetUnreadable("cannot be examined: " + ErrnoText(err));
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
         failure = "is not a regular file";
     } else if (static_cast<std::uint64_t>(st.st_size) > MaxFileBytes) {
         failure = "is larger than " + std::to_string(MaxFileBytes) + " bytes";
@@ -301,8 +306,11 @@ void KeyValueStore::Load() {
             const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                failure = "cannot be read: " + ErrnoText(errno);
-                break;
+                const int err = errno;
+                ::close(fd);
+                // The progress may still be in there: report it, and leave the file alone.
+                SetUnreadable("cannot be read: " + ErrnoText(err));
+                return;
             }
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
@@ -375,6 +383,12 @@ void KeyValueStore::Load() {
     _values = std::move(loaded);
 }
 
+void KeyValueStore::SetUnreadable(const std::string& reason) {
+    _unreadable = true;
+    Log::Warning("store", "store file " + FilePath().string() + " " + reason +
+                              "; starting from defaults and leaving it in place; nothing will be saved over it");
+}
+
 void KeyValueStore::SetDamaged(const std::string& reason) {
     const std::filesystem::path file = FilePath();
     // Keep the bad file for a look later; the next Save writes a fresh one in its place.
@@ -394,6 +408,10 @@ void KeyValueStore::SetDamaged(const std::string& reason) {
 
 bool KeyValueStore::Save() {
     const std::filesystem::path file = FilePath();
+    if (_unreadable) {
+        Log::Warning("store", "not saving " + file.string() + ": it could not be read when opened, and saving would replace it");
+        return false;
+    }
     std::string text;
     try {
         Json values = Json::object();

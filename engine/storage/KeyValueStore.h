@@ -27,7 +27,10 @@ namespace engine {
 // Anything else (unreadable, not JSON, another shape or version, a value of the wrong type,
 // larger than MaxFileBytes) is a damaged file: it is kept beside as
 // "store.json.damaged-<UTC time>", one warning is logged, and the store starts from the
-// defaults; the next Save writes a sound file again.
+// defaults; the next Save writes a sound file again. Not a regular file (a folder, a FIFO) counts
+// as damaged too. A file that exists but cannot be opened or read (permission denied, an I/O
+// error) is not damaged: one warning is logged, it is left in place, the store reads as the
+// defaults and every Save is refused, so the progress it may hold is never overwritten.
 class KeyValueStore {
 public:
     static constexpr std::size_t MaxFileBytes = 1024 * 1024;
@@ -74,10 +77,12 @@ private:
 
     void Load();
     void SetDamaged(const std::string& reason);
+    void SetUnreadable(const std::string& reason);
 
     std::filesystem::path _dataDir;
     std::map<std::string, Value> _values;
     bool _dirty = false;
+    bool _unreadable = false;  // the file is there but could not be read: never save over it
 
 };
 
