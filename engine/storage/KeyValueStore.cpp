@@ -276,6 +276,10 @@ void KeyValueStore::Load() {
     _values.clear();
     _dirty = false;
     const std::filesystem::path file = FilePath();
+    // A save cut short by a kill leaves its temporary file; it never holds the store.
+    const std::string tmp = file.string() + TmpSuffix;
+    struct stat tmpStat {};
+    if (::lstat(tmp.c_str(), &tmpStat) == 0 && !S_ISDIR(tmpStat.st_mode)) ::unlink(tmp.c_str());
 
     // Non-blocking, so a FIFO in its place cannot hold start-up; the kind is checked before any read.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -444,7 +448,11 @@ bool KeyValueStore::Save() {
         Log::Warning("store", "could not write " + file.string() + ": " + what + ": " + ErrnoText(err));
         return false;
     };
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Exclusive and not through a link: whatever already sits under the temporary name (a
+    // leftover, or a link planted there) is removed, never written through nor renamed in.
+    constexpr int TmpFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), TmpFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), TmpFlags, 0600);
     if (fd < 0) return fail("open " + tmp.string(), errno);
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
         const int err = errno;

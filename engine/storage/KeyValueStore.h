@@ -36,7 +36,8 @@ public:
     static constexpr std::size_t MaxFileBytes = 1024 * 1024;
     static constexpr const char* FileName = "store.json";
 
-    // Loads dataDir/store.json (absent or damaged reads as empty). The folder must exist.
+    // Loads dataDir/store.json (absent or damaged reads as empty) and removes a temporary file a
+    // cut-short save left beside it. The folder must exist.
     explicit KeyValueStore(std::filesystem::path dataDir);
     // Saves changes not yet saved, as a quitting app would.
     ~KeyValueStore();
@@ -63,7 +64,8 @@ public:
     bool HasKey(const std::string& key) const;
 
     // Writes the whole store to disk, crash-safe: the file on disk is always either the
-    // previous or the new content. Returns false (and logs why) if it could not.
+    // previous or the new content. The temporary file is created exclusively and never through a
+    // link. Returns false (and logs why) if it could not.
     bool Save();
     // Saves that reached the disk since the store was opened.
     int SaveCount() const { return _saveCount; }
