@@ -1,9 +1,22 @@
 #include "GameOptions.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+// A whole number of 0 or more that fits 64 bits; strtoull would saturate or wrap a negative.
+bool ParseU64(const char* text, uint64_t& out) {
+    if (!text || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE) return false;
+    out = v;
+    return true;
+}
+
 bool ParseInt(const char* text, long long min, long long max, long long& out) {
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -27,6 +40,7 @@ const char* GameOptions::Usage() {
            "                       folder, or $BRAINPASS_DATA_DIR)\n"
            "  --play-mode N        0 editor simulation (reads the raw content folder), 1 offline (the\n"
            "                       built packages; the start-up scene's choice when not given)\n"
+           "                       2 host, 3 web\n"
            "  --content-dir DIR    editor simulation: the raw content folder (the source tree's content/;\n"
            "                       default: the one above the program in a build tree)\n"
            "  --packages-dir DIR   the folder of the built packages (default: beside the program, or\n"
@@ -74,11 +88,12 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return false;
-            if (!ParseInt(v, 0, INT64_MAX, n)) {
-                error = "--seed wants a whole number of 0 or more";
+            uint64_t s = 0;
+            if (!ParseU64(v, s)) {
+                error = "--seed wants a whole number from 0 to 18446744073709551615";
                 return false;
             }
-            seed = static_cast<uint64_t>(n);
+            seed = s;
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir");
             if (!v) return false;
@@ -91,7 +106,7 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             const char* v = value("--play-mode");
             if (!v) return false;
             if (!ParseInt(v, 0, 3, n)) {
-                error = "--play-mode wants 0 (editor simulation) or 1 (offline)";
+                error = "--play-mode wants 0 (editor simulation), 1 (offline), 2 (host) or 3 (web)";
                 return false;
             }
             playMode = static_cast<int>(n);

@@ -1,20 +1,9 @@
-#include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "GameApp.h"
 #include "ScenarioRunner.h"
 
 namespace {
-
-bool ReadScript(const std::string& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
 
 // Headless without a script: frames (or until the home window shows), then a screenshot if asked.
 int RunHeadless(GameApp& app, const GameOptions& options) {
@@ -48,8 +37,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string script;
-    if (!options.script.empty() && !ReadScript(options.script, script)) {
-        std::cerr << "game: cannot read the script " << options.script << "\n";
+    if (!options.script.empty() && !ReadScenarioFile(options.script, script, error)) {
+        std::cerr << "game: " << error << "\n";
         return 2;
     }
     GameApp app(options);
