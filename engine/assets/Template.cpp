@@ -1,12 +1,11 @@
 #include "engine/assets/Template.h"
 
-#include <fstream>
-#include <iterator>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
@@ -17,6 +16,8 @@ using nlohmann::json;
 
 // Deeper trees than this are surely a mistake, and recursion must stay bounded.
 constexpr int kMaxDepth = 64;
+// Templates are a few kilobytes; far more is not one.
+constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 // Line and column (in characters, both from 1) of the byte at `offset`.
 void LineColumn(std::string_view text, size_t offset, size_t& line, size_t& column) {
@@ -252,14 +253,9 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, const std
 }
 
 std::shared_ptr<const Template> Template::Load(const std::filesystem::path& path, const std::string& file, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read";
-        return nullptr;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = file + ": read failed";
+    std::string text, why;
+    if (!ReadRegularFile(path, kMaxFileBytes, text, why)) {
+        error = file + ": " + why;
         return nullptr;
     }
     return Parse(text, file, error);

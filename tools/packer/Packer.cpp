@@ -14,6 +14,7 @@
 #include "Utf8.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Sha256.h"
+#include "engine/core/FileRead.h"
 
 namespace packer {
 namespace fs = std::filesystem;
@@ -28,10 +29,10 @@ bool Fail(std::string& error, const std::string& message) {
 }
 
 bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail(error, file.string() + ": cannot be read");
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(error, file.string() + ": read failed");
+    // Content files are read whole; the bound only keeps a wrong file from eating the memory.
+    constexpr std::size_t MaxBytes = 256 * 1024 * 1024;
+    std::string why;
+    if (!engine::ReadRegularFile(file, MaxBytes, text, why)) return Fail(error, file.string() + ": " + why);
     return true;
 }
 
