@@ -13,7 +13,8 @@ namespace engine {
 bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::string& text, std::string& error) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = std::string("cannot be read: ") + std::strerror(errno);
+        // A missing file needs no more words; any other failure says why.
+        error = errno == ENOENT ? std::string("cannot be read") : std::string("cannot be read: ") + std::strerror(errno);
         return false;
     }
     struct stat st {};
