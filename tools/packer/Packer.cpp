@@ -14,6 +14,7 @@
 #include "Utf8.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Sha256.h"
+#include "engine/assets/Template.h"
 #include "engine/core/FileRead.h"
 
 namespace packer {
@@ -128,10 +129,12 @@ bool CheckJsonAndCollect(const std::vector<Entry>& entries, std::set<char32_t>& 
         const std::string file = e.source.string();
         std::string text;
         if (!ReadFile(e.source, text, error)) return false;
+        // The game reads every template number as a float; refuse here what it would refuse.
+        if (IsTemplatePath(e.rel) && !engine::Template::CheckNumbers(text, file, error)) return false;
         nlohmann::json j;
         try {
             j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& ex) {
+        } catch (const nlohmann::json::exception& ex) {  // a syntax error, or a number beyond double
             std::string what = ex.what();
             if (const auto close = what.find("] "); what.starts_with("[json.exception") && close != std::string::npos)
                 what.erase(0, close + 2);
