@@ -46,6 +46,8 @@ const char* GameOptions::Usage() {
            "  --packages-dir DIR   the folder of the built packages (default: beside the program, or\n"
            "                       ../share/brainpass when installed)\n"
            "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
+           "  --monkey N           headless: play N random pointer and key events over every window and\n"
+           "                       level; exit 0 when no check broke, 1 otherwise\n"
            "  --help               this text\n";
 }
 
@@ -118,11 +120,19 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
                 return false;
             }
             frames = static_cast<int>(n);
+        } else if (a == "--monkey") {
+            const char* v = value("--monkey");
+            if (!v) return false;
+            if (!ParseInt(v, 1, 100000000000LL, n)) {
+                error = "--monkey wants a number of events from 1 to 100000000000";
+                return false;
+            }
+            monkey = n;
         } else {
             error = "unknown option " + a;
             return false;
         }
     }
-    if ((!screenshot.empty() || !script.empty()) && !headless) headless = true;
+    if ((!screenshot.empty() || !script.empty() || monkey) && !headless) headless = true;
     return true;
 }

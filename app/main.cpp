@@ -1,6 +1,7 @@
 #include <iostream>
 
 #include "GameApp.h"
+#include "Monkey.h"
 #include "ScenarioRunner.h"
 
 namespace {
@@ -52,6 +53,15 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         ScenarioRunner runner(app, std::cout, std::cerr);
         code = runner.Run(script);
+    } else if (options.monkey) {
+        Monkey::Report report;
+        if (!app.RunUntilHome(30.0f)) {
+            std::cerr << "game: the home screen did not appear (see the log)\n";
+            code = 1;
+        } else {
+            code = Monkey(app, options.seed.value_or(1)).Run(*options.monkey, report) ? 0 : 1;
+            std::cout << report << "\n";
+        }
     } else if (options.headless) {
         code = RunHeadless(app, options);
     } else {
