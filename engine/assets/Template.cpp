@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <limits>
 
-
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Component.h"
