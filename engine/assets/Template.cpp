@@ -313,15 +313,20 @@ std::shared_ptr<const Template> Template::Load(const std::filesystem::path& path
     return Parse(text, file, error);
 }
 
+bool InsideInstanceOf(const Node* node, const Template& tmpl) {
+    if (tmpl.File().empty()) return false;
+    for (const Node* n = node; n; n = n->Parent())
+        if (n->InstanceOf() == tmpl.File()) return true;
+    return false;
+}
+
 Node* Instantiate(const Template& tmpl, Node* parent) {
     if (!parent) parent = Engine::Current().SceneRoot();
     // An instance inside an instance of the same template would make the next copy in turn.
-    for (const Node* n = tmpl.File().empty() ? nullptr : parent; n; n = n->Parent()) {
-        if (n->InstanceOf() == tmpl.File()) {
-            Log::Error("template", tmpl.File() + ": instantiated inside its own instance at \"" + parent->Path() +
-                                       "\"; refused (a template must not instantiate itself)");
-            return nullptr;
-        }
+    if (InsideInstanceOf(parent, tmpl)) {
+        Log::Error("template", tmpl.File() + ": instantiated inside its own instance at \"" + parent->Path() +
+                                   "\"; refused (a template must not instantiate itself)");
+        return nullptr;
     }
 
     // Everything is built and configured off the tree, so a refusal leaves nothing behind.

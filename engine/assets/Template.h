@@ -69,4 +69,9 @@ private:
 // nothing is added, the error is logged naming the file and the place, and null is returned.
 Node* Instantiate(const Template& tmpl, Node* parent);
 
+// Whether node is, or lies below, an instance of tmpl. A component inside an instance that makes
+// another of the same template would go on making them; Instantiate refuses that below itself,
+// and a component that instantiates elsewhere asks this first.
+bool InsideInstanceOf(const Node* node, const Template& tmpl);
+
 }  // namespace engine
