@@ -1,9 +1,22 @@
 #include "GameOptions.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+// A whole number of 0 or more that fits 64 bits; strtoull would saturate or wrap a negative.
+bool ParseU64(const char* text, uint64_t& out) {
+    if (!text || *text < '0' || *text > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text, &end, 10);
+    if (*end != '\0' || errno == ERANGE) return false;
+    out = v;
+    return true;
+}
+
 bool ParseInt(const char* text, long long min, long long max, long long& out) {
     if (!text || !*text) return false;
     char* end = nullptr;
@@ -39,6 +52,8 @@ const char* GameOptions::Usage() {
            "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
            "  --animate            headless: play the screen fades and panel pop-ins (the window always does)\n"
            "  --verbose            also show the debug lines on the terminal (game.log always has them)\n"
+           "  --monkey N           headless: play N random pointer and key events over every window and\n"
+           "                       level; exit 0 when no check broke, 1 otherwise\n"
            "  --help               this text\n";
 }
 
@@ -89,11 +104,12 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
         } else if (a == "--seed") {
             const char* v = value("--seed");
             if (!v) return false;
-            if (!ParseInt(v, 0, INT64_MAX, n)) {
-                error = "--seed wants a whole number of 0 or more";
+            uint64_t s = 0;
+            if (!ParseU64(v, s)) {
+                error = "--seed wants a whole number from 0 to 18446744073709551615";
                 return false;
             }
-            seed = static_cast<uint64_t>(n);
+            seed = s;
         } else if (a == "--data-dir") {
             const char* v = value("--data-dir", "a folder");
             if (!v) return false;
@@ -126,11 +142,19 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
                 return false;
             }
             frames = static_cast<int>(n);
+        } else if (a == "--monkey") {
+            const char* v = value("--monkey");
+            if (!v) return false;
+            if (!ParseInt(v, 1, 100000000000LL, n)) {
+                error = "--monkey wants a number of events from 1 to 100000000000";
+                return false;
+            }
+            monkey = n;
         } else {
             error = "unknown option " + a;
             return false;
         }
     }
-    if ((!screenshot.empty() || !script.empty()) && !headless) headless = true;
+    if ((!screenshot.empty() || !script.empty() || monkey) && !headless) headless = true;
     return true;
 }

@@ -22,6 +22,7 @@ struct GameOptions {
     std::optional<std::string> dataDir;
     std::optional<int> playMode;
     std::optional<int> frames;
+    std::optional<long long> monkey;  // headless: this many random input events
     // Folder holding the built Builtin and DefaultPackage folders; empty: beside the program, or
     // ../share/brainpass when installed.
     std::string packagesDir;

@@ -1,9 +1,15 @@
 #include "ScenarioRunner.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <ostream>
 #include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/Node.h"
 
@@ -380,4 +386,36 @@ void ScenarioRunner::CmdScreenshot(const Args& a) {
     Need(a, 2, 2);
     std::string error;
     if (!_host.Screenshot(a[1][0] == '"' ? a[1].substr(1) : a[1], error)) throw ScriptError{"screenshot failed: " + error};
+}
+
+bool ReadScenarioFile(const std::string& file, std::string& text, std::string& error) {
+    auto fail = [&](const std::string& why) {
+        error = "cannot read the script " + file + ": " + why;
+        return false;
+    };
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return fail("it is a folder");
+    }
+    // Pipes are fine (a script made on the fly); the bound is on what is read, not on the size.
+    text.assign(ScenarioMaxBytes + 1, '\0');
+    std::size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(fd);
+            return fail(std::strerror(err));
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got > ScenarioMaxBytes) return fail("it is larger than " + std::to_string(ScenarioMaxBytes) + " bytes");
+    text.resize(got);
+    return true;
 }

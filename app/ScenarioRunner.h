@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -49,6 +50,12 @@ private:
     int _passed = 0;
     int _failed = 0;
 };
+
+// Scripts are short texts; a larger file is surely not one (or never ends, as /dev/zero).
+inline constexpr std::size_t ScenarioMaxBytes = 4 * 1024 * 1024;
+
+// Reads a scenario file of at most ScenarioMaxBytes; false with `error` naming the file otherwise.
+bool ReadScenarioFile(const std::string& file, std::string& text, std::string& error);
 
 // Splits a script line into words; double quotes group, and a '#' that starts a word begins a comment.
 std::vector<std::string> SplitScenarioLine(const std::string& line, std::string& error);

@@ -1,21 +1,11 @@
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "GameApp.h"
+#include "Monkey.h"
 #include "ScenarioRunner.h"
 
 namespace {
-
-bool ReadScript(const std::string& file, std::string& text) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return true;
-}
 
 // Headless without a script: frames (or until the home window shows), then a screenshot if asked.
 int RunHeadless(GameApp& app, const GameOptions& options) {
@@ -49,8 +39,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string script;
-    if (!options.script.empty() && !ReadScript(options.script, script)) {
-        std::cerr << "game: cannot read the script " << options.script << "\n";
+    if (!options.script.empty() && !ReadScenarioFile(options.script, script, error)) {
+        std::cerr << "game: " << error << "\n";
         return 2;
     }
     auto app = std::make_unique<GameApp>(options);
@@ -64,6 +54,15 @@ int main(int argc, char** argv) {
     if (!options.script.empty()) {
         ScenarioRunner runner(*app, std::cout, std::cerr);
         code = runner.Run(script);
+    } else if (options.monkey) {
+        Monkey::Report report;
+        if (!app->RunUntilHome(30.0f)) {
+            std::cerr << "game: the home screen did not appear (see the log)\n";
+            code = 1;
+        } else {
+            code = Monkey(*app, options.seed.value_or(1)).Run(*options.monkey, report) ? 0 : 1;
+            std::cout << report << "\n";
+        }
     } else if (options.headless) {
         code = RunHeadless(*app, options);
     } else {

@@ -110,7 +110,14 @@ std::shared_ptr<AssetHandle> AssetManager::LoadBuiltinTemplate(std::string_view 
     // The built-in resources are a raw package of their own, indexed on first use.
     if (!s.builtin || s.builtin->State() != PackageState::Ready) {
         s.builtin = std::make_shared<Package>(kBuiltinName);
-        auto op = std::make_shared<InitializeOperation>(s.builtin, PackageOptions{PlayMode::EditorSimulation, BuiltinRoot(), false});
+        // A built folder carries a manifest and is verified like any package; the raw content
+        // folder (a source tree) has none and is read as it is.
+        const fs::path root = BuiltinRoot();
+        std::error_code ec;
+        const bool built = fs::exists(root / "manifest.json", ec);
+        const PackageOptions options = built ? PackageOptions{PlayMode::Offline, root, true}
+                                             : PackageOptions{PlayMode::EditorSimulation, root, false};
+        auto op = std::make_shared<InitializeOperation>(s.builtin, options);
         op->WaitForCompletion();
     }
     return s.builtin->LoadAssetSync(location);

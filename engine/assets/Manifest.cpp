@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <fstream>
-#include <iterator>
 #include <set>
 #include <system_error>
 
 #include "engine/assets/Sha256.h"
+#include "engine/core/FileRead.h"
 
 namespace engine {
 namespace {
@@ -81,14 +81,11 @@ std::optional<Manifest> Manifest::Parse(std::string_view text, const std::string
 }
 
 std::optional<Manifest> Manifest::Load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
-        return std::nullopt;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = file.string() + ": read failed";
+    // A manifest lists a few hundred files; far more is not one.
+    constexpr std::size_t MaxBytes = 16 * 1024 * 1024;
+    std::string text, why;
+    if (!ReadRegularFile(file, MaxBytes, text, why)) {
+        error = file.string() + ": " + why;
         return std::nullopt;
     }
     return Parse(text, file.string(), error);

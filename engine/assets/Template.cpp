@@ -1,12 +1,15 @@
 #include "engine/assets/Template.h"
 
-#include <fstream>
-#include <iterator>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
@@ -17,6 +20,8 @@ using nlohmann::json;
 
 // Deeper trees than this are surely a mistake, and recursion must stay bounded.
 constexpr int kMaxDepth = 64;
+// Templates are a few kilobytes; far more is not one.
+constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
 // Line and column (in characters, both from 1) of the byte at `offset`.
 void LineColumn(std::string_view text, size_t offset, size_t& line, size_t& column) {
@@ -46,6 +51,36 @@ std::string ParseErrorDetail(const std::string& what) {
 }
 
 std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+
+// Offset of the first number token outside strings that a 32-bit float cannot hold, or npos.
+// JSON spells numbers a double cannot hold (1e999) and the game reads every number as a float.
+size_t FindOutOfRangeNumber(std::string_view text, size_t& length) {
+    const size_t n = text.size();
+    size_t i = 0;
+    while (i < n) {
+        const char c = text[i];
+        if (c == '"') {
+            for (++i; i < n && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            ++i;
+        } else if (c == '-' || (c >= '0' && c <= '9')) {
+            size_t end = i + 1;
+            while (end < n && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == 'e' ||
+                               text[end] == 'E' || text[end] == '+' || text[end] == '-'))
+                ++end;
+            const std::string token(text.substr(i, end - i));
+            const double v = std::strtod(token.c_str(), nullptr);
+            if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max()) {
+                length = end - i;
+                return i;
+            }
+            i = end;
+        } else {
+            ++i;
+        }
+    }
+    return std::string_view::npos;
+}
 
 class Parser {
 public:
@@ -236,7 +271,21 @@ std::shared_ptr<const Template> Template::FromJson(const nlohmann::json& doc, co
     return t;
 }
 
+bool Template::CheckNumbers(std::string_view text, const std::string& file, std::string& error) {
+    size_t length = 0;
+    const size_t at = FindOutOfRangeNumber(text, length);
+    if (at == std::string_view::npos) return true;
+    size_t line = 1, column = 1;
+    LineColumn(text, at, line, column);
+    std::string shown(text.substr(at, std::min<size_t>(length, 40)));
+    if (length > 40) shown += "...";
+    error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) + ": the number " + shown +
+            " is out of range (numbers must fit a 32-bit float)";
+    return false;
+}
+
 std::shared_ptr<const Template> Template::Parse(std::string_view text, const std::string& file, std::string& error) {
+    if (!CheckNumbers(text, file, error)) return nullptr;
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());
@@ -247,29 +296,42 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, const std
         error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
                 ": invalid JSON: " + ParseErrorDetail(e.what());
         return nullptr;
+    } catch (const json::exception& e) {
+        // Any other refusal of the JSON library (none is expected once the numbers passed).
+        error = file + ": invalid JSON: " + ParseErrorDetail(e.what());
+        return nullptr;
     }
     return FromJson(doc, file, error);
 }
 
 std::shared_ptr<const Template> Template::Load(const std::filesystem::path& path, const std::string& file, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = file + ": cannot be read";
-        return nullptr;
-    }
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        error = file + ": read failed";
+    std::string text, why;
+    if (!ReadRegularFile(path, kMaxFileBytes, text, why)) {
+        error = file + ": " + why;
         return nullptr;
     }
     return Parse(text, file, error);
 }
 
+bool InsideInstanceOf(const Node* node, const Template& tmpl) {
+    if (tmpl.File().empty()) return false;
+    for (const Node* n = node; n; n = n->Parent())
+        if (n->InstanceOf() == tmpl.File()) return true;
+    return false;
+}
+
 Node* Instantiate(const Template& tmpl, Node* parent) {
     if (!parent) parent = Engine::Current().SceneRoot();
+    // An instance inside an instance of the same template would make the next copy in turn.
+    if (InsideInstanceOf(parent, tmpl)) {
+        Log::Error("template", tmpl.File() + ": instantiated inside its own instance at \"" + parent->Path() +
+                                   "\"; refused (a template must not instantiate itself)");
+        return nullptr;
+    }
 
     // Everything is built and configured off the tree, so a refusal leaves nothing behind.
     auto root = Node::Create(tmpl.Name());
+    root->SetInstanceOf(tmpl.File());
     std::vector<BuiltNode> built;
     std::string error;
     if (!Build(tmpl.Root(), root, built, error, tmpl.File())) {

@@ -42,6 +42,9 @@ public:
     // Parses template text. `file` names the template in messages ("UI/Pass3.json") and gives
     // the template its name (the file name without extension). Null with `error` set on refusal.
     static std::shared_ptr<const Template> Parse(std::string_view text, const std::string& file, std::string& error);
+    // Refuses a number a 32-bit float cannot hold (1e999, 1e39) with file, line and column. Parse
+    // runs it first; the package builder runs it on the text of every template.
+    static bool CheckNumbers(std::string_view text, const std::string& file, std::string& error);
     // Checks already-parsed JSON the same way (the package builder uses this).
     static std::shared_ptr<const Template> FromJson(const nlohmann::json& json, const std::string& file, std::string& error);
     // Reads and parses a file; `file` is the name used in messages.
@@ -65,5 +68,10 @@ private:
 // this returns; their start step follows in the next frame. If a component refuses its settings,
 // nothing is added, the error is logged naming the file and the place, and null is returned.
 Node* Instantiate(const Template& tmpl, Node* parent);
+
+// Whether node is, or lies below, an instance of tmpl. A component inside an instance that makes
+// another of the same template would go on making them; Instantiate refuses that below itself,
+// and a component that instantiates elsewhere asks this first.
+bool InsideInstanceOf(const Node* node, const Template& tmpl);
 
 }  // namespace engine

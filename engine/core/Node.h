@@ -56,6 +56,9 @@ public:
     void SetName(std::string name) { _name = std::move(name); }
     const std::string& Tag() const { return _tag; }
     void SetTag(std::string tag) { _tag = std::move(tag); }
+    // The template file this node is the instance root of ("" for any other node).
+    const std::string& InstanceOf() const { return _instanceOf; }
+    void SetInstanceOf(std::string file) { _instanceOf = std::move(file); }
 
     bool ActiveSelf() const { return _active; }
     // Active with all its ancestors: the node is "shown".
@@ -156,6 +159,7 @@ private:
 
     std::string _name;
     std::string _tag = "Untagged";
+    std::string _instanceOf;
     bool _active = true;
     bool _destroyRequested = false;
     bool _keepAcrossScenes = false;

@@ -276,20 +276,29 @@ void KeyValueStore::Load() {
     _values.clear();
     _dirty = false;
     const std::filesystem::path file = FilePath();
+    // A save cut short by a kill leaves its temporary file; it never holds the store.
+    const std::string tmp = file.string() + TmpSuffix;
+    struct stat tmpStat {};
+    if (::lstat(tmp.c_str(), &tmpStat) == 0 && !S_ISDIR(tmpStat.st_mode)) ::unlink(tmp.c_str());
 
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in its place cannot hold start-up; the kind is checked before any read.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         const int err = errno;
         if (err == ENOENT) return;  // fresh installation
-        SetDamaged("cannot be opened: " + ErrnoText(err));
+        SetUnreadable("cannot be opened: " + ErrnoText(err));
         return;
     }
     std::string text;
     std::string failure;
     struct stat st {};
     if (::fstat(fd, &st) != 0) {
-        failure = "cannot be read: " + ErrnoText(errno);
-    } else if (!S_ISREG(st.st_mode)) {
+        const int err = errno;
+        ::close(fd);
+        SetUnreadable("cannot be examined: " + ErrnoText(err));
+        return;
+    }
+    if (!S_ISREG(st.st_mode)) {
         failure = "is not a regular file";
     } else if (static_cast<std::uint64_t>(st.st_size) > MaxFileBytes) {
         failure = "is larger than " + std::to_string(MaxFileBytes) + " bytes";
@@ -301,8 +310,11 @@ void KeyValueStore::Load() {
             const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
             if (n < 0) {
                 if (errno == EINTR) continue;
-                failure = "cannot be read: " + ErrnoText(errno);
-                break;
+                const int err = errno;
+                ::close(fd);
+                // The progress may still be in there: report it, and leave the file alone.
+                SetUnreadable("cannot be read: " + ErrnoText(err));
+                return;
             }
             if (n == 0) break;
             got += static_cast<std::size_t>(n);
@@ -375,6 +387,12 @@ void KeyValueStore::Load() {
     _values = std::move(loaded);
 }
 
+void KeyValueStore::SetUnreadable(const std::string& reason) {
+    _unreadable = true;
+    Log::Warning("store", "store file " + FilePath().string() + " " + reason +
+                              "; starting from defaults and leaving it in place; nothing will be saved over it");
+}
+
 void KeyValueStore::SetDamaged(const std::string& reason) {
     const std::filesystem::path file = FilePath();
     // Keep the bad file for a look later; the next Save writes a fresh one in its place.
@@ -394,6 +412,10 @@ void KeyValueStore::SetDamaged(const std::string& reason) {
 
 bool KeyValueStore::Save() {
     const std::filesystem::path file = FilePath();
+    if (_unreadable) {
+        Log::Warning("store", "not saving " + file.string() + ": it could not be read when opened, and saving would replace it");
+        return false;
+    }
     std::string text;
     try {
         Json values = Json::object();
@@ -426,7 +448,11 @@ bool KeyValueStore::Save() {
         Log::Warning("store", "could not write " + file.string() + ": " + what + ": " + ErrnoText(err));
         return false;
     };
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // Exclusive and not through a link: whatever already sits under the temporary name (a
+    // leftover, or a link planted there) is removed, never written through nor renamed in.
+    constexpr int TmpFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(tmp.c_str(), TmpFlags, 0600);
+    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), TmpFlags, 0600);
     if (fd < 0) return fail("open " + tmp.string(), errno);
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
         const int err = errno;

@@ -27,13 +27,17 @@ namespace engine {
 // Anything else (unreadable, not JSON, another shape or version, a value of the wrong type,
 // larger than MaxFileBytes) is a damaged file: it is kept beside as
 // "store.json.damaged-<UTC time>", one warning is logged, and the store starts from the
-// defaults; the next Save writes a sound file again.
+// defaults; the next Save writes a sound file again. Not a regular file (a folder, a FIFO) counts
+// as damaged too. A file that exists but cannot be opened or read (permission denied, an I/O
+// error) is not damaged: one warning is logged, it is left in place, the store reads as the
+// defaults and every Save is refused, so the progress it may hold is never overwritten.
 class KeyValueStore {
 public:
     static constexpr std::size_t MaxFileBytes = 1024 * 1024;
     static constexpr const char* FileName = "store.json";
 
-    // Loads dataDir/store.json (absent or damaged reads as empty). The folder must exist.
+    // Loads dataDir/store.json (absent or damaged reads as empty) and removes a temporary file a
+    // cut-short save left beside it. The folder must exist.
     explicit KeyValueStore(std::filesystem::path dataDir);
     // Saves changes not yet saved, as a quitting app would.
     ~KeyValueStore();
@@ -60,7 +64,8 @@ public:
     bool HasKey(const std::string& key) const;
 
     // Writes the whole store to disk, crash-safe: the file on disk is always either the
-    // previous or the new content. Returns false (and logs why) if it could not.
+    // previous or the new content. The temporary file is created exclusively and never through a
+    // link. Returns false (and logs why) if it could not.
     bool Save();
     // Saves that reached the disk since the store was opened.
     int SaveCount() const { return _saveCount; }
@@ -74,10 +79,12 @@ private:
 
     void Load();
     void SetDamaged(const std::string& reason);
+    void SetUnreadable(const std::string& reason);
 
     std::filesystem::path _dataDir;
     std::map<std::string, Value> _values;
     bool _dirty = false;
+    bool _unreadable = false;  // the file is there but could not be read: never save over it
 
 };
 

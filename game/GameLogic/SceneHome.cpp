@@ -8,6 +8,7 @@
 #include "Example/ExampleRewardAd.h"
 #include "GameLogic/GameManager.h"
 #include "engine/ads/AdService.h"
+#include "engine/assets/Template.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Log.h"
 
@@ -29,6 +30,12 @@ void SceneHome::Awake() {
 
 void SceneHome::Start() {
     _windowHandle = engine::AssetManager::LoadAssetSync("UIHome");
+    // A home window that carries this component would make a copy of itself every frame.
+    if (auto tmpl = _windowHandle->GetTemplate(); tmpl && engine::InsideInstanceOf(GetNode(), *tmpl)) {
+        engine::Log::Error("SceneHome", tmpl->File() + ": the home scene's component sits inside the home window it makes; "
+                                                       "not making another");
+        return;
+    }
     _windowHandle->InstantiateSync(CanvasDesktop.Get());
     StartCoroutine(IE_LoadRewardAd());
 }

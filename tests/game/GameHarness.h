@@ -21,6 +21,7 @@
 struct GameSetup {
     int width = 720, height = 1584;
     int storedPass = -1;  // written to the store before start when >= 0
+    std::string storeText;  // written as store.json before start when set (any value, any bytes)
     std::string packagesDir = BP_BINARY_DIR;
     std::string contentDir;  // editor simulation from this folder when set
     // Runs in the game's context right after it started (test-only types, early listeners).
@@ -47,6 +48,7 @@ public:
             store.Save();
         }
         if (!setup.adSettings.empty()) std::ofstream(_data / "ads.json") << setup.adSettings;
+        if (!setup.storeText.empty()) std::ofstream(_data / engine::KeyValueStore::FileName) << setup.storeText;
         GameOptions o;
         o.headless = true;
         o.width = setup.width;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Component/Data/GameData.h"
 #include "Component/Data/SaveManager.h"
 #include "../storage/StorageTestUtil.h"
 #include "engine/core/Context.h"
@@ -60,8 +62,9 @@ TEST_F(SaveManagerTest, SavePassDataOnlyRaises) {
         {0, 1, 1, true},
         {19, 20, 20, true},
         {20, 20, 20, false},
-        {-3, -1, -1, true},
-        {Max, Max, Max, false},
+        // Out-of-range stored values read as the nearer of 0 and PassCount before the compare.
+        {-3, -1, -3, false},
+        {Max, Max, Max, true},
         {Max - 1, Max, Max, true},
     };
     for (const auto& c : cases) {
@@ -74,7 +77,7 @@ TEST_F(SaveManagerTest, SavePassDataOnlyRaises) {
 
         SaveManager::SavePassData(c.saved);
 
-        EXPECT_EQ(SaveManager::LoadPassData(), c.expected.value_or(0));
+        EXPECT_EQ(SaveManager::LoadPassData(), std::clamp(c.expected.value_or(0), 0, PassCount));
         EXPECT_EQ(PassOnDisk(), c.expected) << "each write is flushed at once";
         EXPECT_EQ(IdentityOf(File()) != before, c.writes) << "a save that does not raise must not touch the file";
     }

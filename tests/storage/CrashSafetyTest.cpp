@@ -1,4 +1,6 @@
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -69,8 +71,10 @@ struct Writer {
 
 // Writers run a few at a time, each in its own folder, because starting and reaping a process
 // costs far more than one save, most of all under the sanitizers.
+// BP_KILL_TRIALS sets the number of kills (scripts/soak kill N); the default run keeps it short.
 TEST(KeyValueStoreCrash, KilledWriterLeavesTheOldOrTheNewState) {
-    constexpr int Trials = 200;
+    const char* trialsEnv = std::getenv("BP_KILL_TRIALS");
+    const int Trials = trialsEnv && std::atoi(trialsEnv) > 0 ? std::atoi(trialsEnv) : 200;
     constexpr int Parallel = 8;
     std::vector<Writer> writers(Parallel);
     for (auto& w : writers) {
@@ -82,7 +86,8 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesTheOldOrTheNewState) {
     std::uniform_int_distribution<int> delayUs(0, 1500);
     LogCapture log;
 
-    for (int round = 0; round < Trials / Parallel; ++round) {
+    int kills = 0;
+    for (int round = 0; round < (Trials + Parallel - 1) / Parallel; ++round) {
         SCOPED_TRACE(testing::Message() << "round " << round);
         for (auto& w : writers) {
             int pipeFds[2];
@@ -109,6 +114,7 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesTheOldOrTheNewState) {
             ASSERT_EQ(::waitpid(w.pid, &status, 0), w.pid);
             w.pid = -1;
             ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "writer failed on its own: " << status;
+            ++kills;
             for (std::int32_t n; ::read(w.ackFd, &n, sizeof n) == static_cast<ssize_t>(sizeof n);) w.acked = n;
             ::close(w.ackFd);
             w.ackFd = -1;
@@ -123,6 +129,9 @@ TEST(KeyValueStoreCrash, KilledWriterLeavesTheOldOrTheNewState) {
                 ASSERT_TRUE(name == "store.json" || name == "store.json.tmp") << name;
         }
     }
+    RecordProperty("kills", kills);
+    if (!HasFailure())
+        std::printf("kill soak: %d writers killed mid-save, every store read back as the old or the new state\n", kills);
 }
 
 }  // namespace

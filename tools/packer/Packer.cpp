@@ -15,6 +15,7 @@
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Sha256.h"
 #include "engine/assets/Template.h"
+#include "engine/core/FileRead.h"
 
 namespace packer {
 namespace fs = std::filesystem;
@@ -29,10 +30,10 @@ bool Fail(std::string& error, const std::string& message) {
 }
 
 bool ReadFile(const fs::path& file, std::string& text, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Fail(error, file.string() + ": cannot be read");
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return Fail(error, file.string() + ": read failed");
+    // Content files are read whole; the bound only keeps a wrong file from eating the memory.
+    constexpr std::size_t MaxBytes = 256 * 1024 * 1024;
+    std::string why;
+    if (!engine::ReadRegularFile(file, MaxBytes, text, why)) return Fail(error, file.string() + ": " + why);
     return true;
 }
 
@@ -151,10 +152,12 @@ bool CheckJsonAndCollect(const std::vector<Entry>& entries, std::set<char32_t>& 
         const std::string file = e.source.string();
         std::string text;
         if (!ReadFile(e.source, text, error)) return false;
+        // The game reads every template number as a float; refuse here what it would refuse.
+        if (IsTemplatePath(e.rel) && !engine::Template::CheckNumbers(text, file, error)) return false;
         nlohmann::json j;
         try {
             j = nlohmann::json::parse(text);
-        } catch (const nlohmann::json::parse_error& ex) {
+        } catch (const nlohmann::json::exception& ex) {  // a syntax error, or a number beyond double
             // Worded as the game words it: "<file>: line L, column C: invalid JSON: <what>",
             // columns counted in characters.
             std::string message;

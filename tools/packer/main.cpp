@@ -11,6 +11,7 @@
 #include "Packer.h"
 #include "GameRegistry.h"
 #include "engine/core/Context.h"
+#include "LookupCheck.h"
 #include "TemplateCheck.h"
 #include "engine/assets/Template.h"
 
@@ -118,10 +119,10 @@ int Run(int argc, char** argv) {
         if (!LoadComponentTypes(typesFile, error)) return Refuse(error);
     } else {
         // Templates are checked by the same parser the game loads them with, against every
-        // component type the engine and the game register.
+        // component type the engine and the game register, and set up once as the game would.
         RegisterGameComponents();
         packer::SetTemplateValidator([](const nlohmann::json& tmpl, const std::string& file, std::string& why) {
-            return engine::Template::FromJson(tmpl, file, why) != nullptr;
+            return engine::Template::FromJson(tmpl, file, why) != nullptr && packer::CheckGameLookups(tmpl, file, why);
         });
     }
 

@@ -1,5 +1,8 @@
 #include "Component/Data/SaveManager.h"
 
+#include <algorithm>
+
+#include "Component/Data/GameData.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace {
@@ -38,7 +41,10 @@ void SaveManager::SavePassData(std::int32_t value) {
     if (LoadPassData() < value) SaveData(PassKey, value);
 }
 
-std::int32_t SaveManager::LoadPassData() { return LoadDataInt(PassKey); }
+std::int32_t SaveManager::LoadPassData() {
+    // A damaged or hand-edited store may hold anything; the nearest level keeps the select usable.
+    return std::clamp(LoadDataInt(PassKey), std::int32_t{0}, PassCount);
+}
 
 void SaveManager::InitPassData() { SaveData(PassKey, std::int32_t{0}); }
 

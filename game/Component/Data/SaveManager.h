@@ -21,7 +21,8 @@ public:
 
     // Raises the stored progress to value; a value not above it writes nothing at all.
     static void SavePassData(std::int32_t value);
-    // The highest level cleared so far, 0 on a fresh installation.
+    // The highest level cleared so far, 0 on a fresh installation; a stored value outside
+    // 0..PassCount reads as the nearer end.
     static std::int32_t LoadPassData();
     // Resets the progress to 0.
     static void InitPassData();

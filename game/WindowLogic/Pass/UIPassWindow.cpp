@@ -7,6 +7,7 @@
 #include "EventDefine/SoundEventDefine.h"
 #include "Tool/BindClick.h"
 #include "engine/core/Log.h"
+#include "engine/core/Lookup.h"
 #include "engine/ui/Text.h"
 
 UIPassWindow::UIPassWindow()
@@ -51,7 +52,24 @@ UIPassWindow::UIPassWindow()
                    "将黑球移动到下方。",
                    "依次点击黄蓝红紫。"} {}
 
+namespace {
+const char* const kPartPaths[] = {"Win", "Clearance", "Prompt", "Prompt/Prompt/PromptsButton", "Prompt/Prompt/Texts/PromptsText",
+                                  "Prompt/Prompt/AnswerButton", "Prompt/Prompt/Texts/AnswerText"};
+}  // namespace
+
 void UIPassWindow::Awake() {
+    // Resolved once; a part missing from the template is logged here and then simply not shown,
+    // so the rest of the window (back above all) still works.
+    engine::Lookup find(*this);
+    for (const Part part : {Win, Clearance, Prompt, PromptsButton, AnswerButton})
+        if (engine::Node* n = find.Node(kPartPaths[part])) _parts[part] = n->Ref();
+    for (const Part part : {PromptsText, AnswerText}) {
+        if (auto* t = find.Get<engine::Text>(kPartPaths[part])) {
+            _parts[part] = t->GetNode()->Ref();
+            (part == PromptsText ? _promptsText : _answerText) = t->RefAs<engine::Text>();
+        }
+    }
+    if (auto* t = find.Get<engine::Text>("Texts/PassText")) _passText = t->RefAs<engine::Text>();
     BindClick<UIPassWindow>(this, "Events/Buttons/BackButton", &UIPassWindow::OnClickBack);
     BindClick<UIPassWindow>(this, "Clearance/Clearance/NextLevelButton", &UIPassWindow::OnClickNextLevel);
     BindClick<UIPassWindow>(this, "Win/Win/MainButton", &UIPassWindow::OnClickMain);
@@ -65,11 +83,15 @@ void UIPassWindow::Awake() {
     _group.AddListener<HomeEventDefine::RewardCallBack>(this, &UIPassWindow::OnHandleEventMessage);
 }
 
-void UIPassWindow::Show(const char* path, bool shown) { GetNode()->Find(path)->SetActive(shown); }
-
-void UIPassWindow::SetTitle(int32_t pass) {
-    GetNode()->Find("Texts/PassText")->GetComponent<engine::Text>()->SetText("第" + std::to_string(pass) + "关");
+void UIPassWindow::Show(Part part, bool shown) {
+    if (engine::Node* n = _parts[part].Get()) n->SetActive(shown);
 }
+
+void UIPassWindow::SetText(const engine::ComponentRef<engine::Text>& text, const std::string& value) {
+    if (engine::Text* t = text.Get()) t->SetText(value);
+}
+
+void UIPassWindow::SetTitle(int32_t pass) { SetText(_passText, "第" + std::to_string(pass) + "关"); }
 
 void UIPassWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
     if (!message) return;
@@ -83,7 +105,7 @@ void UIPassWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
         _clearanceData = clearance->Data;
         SoundEventDefine::PlayWin::SendEventMessage();
         auto data = engine::DataAs<PassData>(clearance->Data);
-        Show(data && data->pass == PassCount ? "Win" : "Clearance", true);
+        Show(data && data->pass == PassCount ? Win : Clearance, true);
     } else if (auto* refresh = dynamic_cast<const HomeEventDefine::RefreshPassUI*>(message);
                refresh && engine::IsMessage<HomeEventDefine::RefreshPassUI>(message)) {
         GetNode()->SetActive(true);
@@ -96,22 +118,22 @@ void UIPassWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
     } else if (engine::IsMessage<HomeEventDefine::RewardCallBack>(message)) {
         const size_t index = static_cast<size_t>(std::clamp(_pass, 1, PassCount) - 1);
         if (_rewardType == "daan") {
-            Show("Prompt/Prompt/AnswerButton", false);
-            GetNode()->Find("Prompt/Prompt/Texts/AnswerText")->GetComponent<engine::Text>()->SetText(_answerTexts[index]);
-            Show("Prompt/Prompt/Texts/AnswerText", true);
+            Show(AnswerButton, false);
+            SetText(_answerText, _answerTexts[index]);
+            Show(AnswerText, true);
         } else if (_rewardType == "tishi") {
-            Show("Prompt/Prompt/PromptsButton", false);
-            GetNode()->Find("Prompt/Prompt/Texts/PromptsText")->GetComponent<engine::Text>()->SetText(_promptsTexts[index]);
-            Show("Prompt/Prompt/Texts/PromptsText", true);
+            Show(PromptsButton, false);
+            SetText(_promptsText, _promptsTexts[index]);
+            Show(PromptsText, true);
         }
     }
 }
 
 void UIPassWindow::RefreshPromptUI() {
-    Show("Prompt/Prompt/PromptsButton", true);
-    Show("Prompt/Prompt/Texts/PromptsText", false);
-    Show("Prompt/Prompt/AnswerButton", true);
-    Show("Prompt/Prompt/Texts/AnswerText", false);
+    Show(PromptsButton, true);
+    Show(PromptsText, false);
+    Show(AnswerButton, true);
+    Show(AnswerText, false);
 }
 
 void UIPassWindow::RefreshUI() {
@@ -123,7 +145,7 @@ void UIPassWindow::RefreshUI() {
 
 void UIPassWindow::OnClickNextLevel() {
     SoundEventDefine::PlayClick::SendEventMessage();
-    Show("Clearance", false);
+    Show(Clearance, false);
     HomeEventDefine::UnloadPass::SendEventMessage();
     HomeEventDefine::LoadPass::SendEventMessage(_clearanceData);
     RefreshUI();
@@ -132,12 +154,12 @@ void UIPassWindow::OnClickNextLevel() {
 
 void UIPassWindow::OnClickPrompt() {
     SoundEventDefine::PlayClick::SendEventMessage();
-    Show("Prompt", true);
+    Show(Prompt, true);
 }
 
 void UIPassWindow::OnClickClosePrompt() {
     SoundEventDefine::PlayClick::SendEventMessage();
-    Show("Prompt", false);
+    Show(Prompt, false);
 }
 
 void UIPassWindow::OnClickPrompts() {
@@ -158,7 +180,7 @@ void UIPassWindow::OnClickAnswer() {
 
 void UIPassWindow::OnClickMain() {
     SoundEventDefine::PlayClick::SendEventMessage();
-    Show("Win", false);
+    Show(Win, false);
     OnClickBack();
 }
 

@@ -7,6 +7,8 @@
 #include "engine/bus/EventBus.h"
 #include "Component/Data/GameData.h"
 #include "engine/core/Component.h"
+#include "engine/core/Node.h"
+#include "engine/ui/Text.h"
 
 // The frame every level is played in: title, back, prompt panel with hint and answer, and the
 // clearance and win panels.
@@ -30,10 +32,16 @@ public:
     int32_t CurrentPass() const { return _pass; }
 
 private:
+    // The nodes the window shows and hides, resolved once at set-up.
+    enum Part { Win, Clearance, Prompt, PromptsButton, PromptsText, AnswerButton, AnswerText, PartCount };
+
     void SetTitle(int32_t pass);
-    void Show(const char* path, bool shown);
+    void Show(Part part, bool shown);
+    void SetText(const engine::ComponentRef<engine::Text>& text, const std::string& value);
 
     engine::EventGroup _group;
+    std::array<engine::NodeRef, PartCount> _parts;
+    engine::ComponentRef<engine::Text> _passText, _promptsText, _answerText;
     // The PassData of the level last cleared or selected; the controller raises its pass in place.
     std::any _clearanceData;
     std::string _rewardType;

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+
+#include <stdlib.h>
+
+// What every target shares: a scratch folder for the process, emptied before each input.
+namespace fuzz {
+
+inline const std::filesystem::path& Scratch() {
+    static const std::filesystem::path dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bp-fuzz-XXXXXX").string();
+        if (!::mkdtemp(pattern.data())) std::abort();
+        return std::filesystem::path(pattern);
+    }();
+    return dir;
+}
+
+inline void EmptyScratch() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch(), ec)) std::filesystem::remove_all(entry.path(), ec);
+}
+
+// A property of the reader that must hold for every input; breaking it is a finding.
+inline void Require(bool ok) {
+    if (!ok) __builtin_trap();
+}
+
+}  // namespace fuzz

@@ -1,0 +1,77 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AssetTestUtil.h"
+#include "engine/assets/Template.h"
+#include "engine/core/Node.h"
+
+namespace {
+
+using namespace assettest;
+
+class TemplateNumbers : public AssetTest {};
+
+struct NumberCase {
+    const char* what;
+    std::string text;
+    std::string error;  // empty: accepted
+};
+
+// Numbers are 32-bit floats in the game: anything JSON can spell but a float cannot hold is
+// refused at the number itself, with file, line and column.
+TEST_F(TemplateNumbers, NumbersAFloatCannotHoldAreRefusedWithLineAndColumn) {
+    const std::string head = "{\"format\": \"brainpass-template/1\",\n \"root\": {\"name\": \"T\", ";
+    const std::vector<NumberCase> cases = {
+        {"beyond double", head + "\"position\": [1e999, 0]}}", "UI/T.json: line 2, column 37: the number 1e999 is out of range"},
+        {"beyond double, negative", head + "\"rotation\": -1E+999}}", "UI/T.json: line 2, column 36: the number -1E+999 is out of range"},
+        {"beyond float", head + "\"size\": [10, 1e39]}}", "UI/T.json: line 2, column 37: the number 1e39 is out of range"},
+        {"in a component setting", head + "\"components\": [{\"type\": \"Probe\", \"id\": \"x\", \"n\": 4e38}]}}",
+         "UI/T.json: line 2, column 73: the number 4e38 is out of range"},
+        {"inside a string is text", head + "\"tag\": \"1e999\", \"rotation\": 3.4e38}}", ""},
+        {"tiny numbers round to zero", head + "\"rotation\": 1e-999}}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto t = engine::Template::Parse(c.text, "UI/T.json", error);
+        if (c.error.empty()) {
+            EXPECT_NE(t, nullptr) << error;
+        } else {
+            EXPECT_EQ(t, nullptr);
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        }
+    }
+}
+
+// Instantiates its own template below itself at set-up, as a scene component placed inside the
+// template it loads would.
+class SelfInstantiating : public engine::Component {
+public:
+    static inline std::shared_ptr<const engine::Template> Own;
+    void Awake() override {
+        if (Own) engine::Instantiate(*Own, GetNode());
+    }
+};
+
+TEST_F(TemplateNumbers, ATemplateThatInstantiatesItselfIsRefusedAtTheFirstNesting) {
+    auto& registry = engine::ComponentRegistry::Instance();
+    if (!registry.Has("SelfInstantiating")) registry.Register<SelfInstantiating>("SelfInstantiating");
+    std::string error;
+    SelfInstantiating::Own = engine::Template::Parse(
+        R"({"format": "brainpass-template/1", "root": {"name": "Loop", "children": [{"name": "Inner", "components": [{"type": "SelfInstantiating"}]}]}})",
+        "UI/Loop.json", error);
+    ASSERT_NE(SelfInstantiating::Own, nullptr) << error;
+    LogCapture log;
+    engine::Node* root = engine::Instantiate(*SelfInstantiating::Own, nullptr);
+    SelfInstantiating::Own.reset();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->Find("Inner")->ChildCount(), 0u) << "no copy nested inside itself";
+    EXPECT_TRUE(log.Logged("UI/Loop.json")) << "the refusal names the template";
+    for (int i = 0; i < 3; ++i) engine.Step(1.0f / 60.0f);
+    EXPECT_EQ(engine.SceneRoot()->ChildCount(), 1u);
+}
+
+}  // namespace
