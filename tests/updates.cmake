@@ -6,7 +6,8 @@ set_target_properties(update_kill_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CM
 if(TARGET test_game)
   target_link_libraries(test_game PRIVATE publishlib)
   add_dependencies(test_game update_kill_probe)
-  # CI runs 20 kill trials with the game suite; this longer run makes 200 (label "kill").
+  # 20 kill trials run with the game suite; this longer run makes 200 (label "kill": the debug
+  # suite runs it, the asan preset leaves it out, where it alone would take a minute on two cores).
   add_test(NAME updates.kill200 COMMAND test_game --gtest_filter=UpdateKill.*)
   set_tests_properties(updates.kill200 PROPERTIES LABELS kill ENVIRONMENT "BP_KILL_TRIALS=200;${BP_TEST_ENV}"
                        WORKING_DIRECTORY ${CMAKE_BINARY_DIR} TIMEOUT 900)
