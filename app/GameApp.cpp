@@ -38,6 +38,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr float kMaxIdleSleep = 1.0f;
 
 fs::path ProgramDir() {
     char* base = SDL_GetBasePath();
@@ -189,14 +190,28 @@ void GameApp::StepFrame() {
 int GameApp::RunWindow() {
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    double slept = 0.0;
     while (!_platform->QuitRequested() && !_engine->QuitRequested()) {
         const uint64_t now = SDL_GetPerformanceCounter();
-        // A long stall (a dragged window) must not fling pieces or skip timers.
-        const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, 0.1f);
+        // A long stall (a dragged window) must not fling pieces or skip timers; a sleep of an idle
+        // window is no stall, its time passes as game time (nothing was moving).
+        const float limit = 0.1f + static_cast<float>(slept);
+        const float dt = std::clamp(static_cast<float>(static_cast<double>(now - last) / freq), 0.0f, limit);
         last = now;
         _engine->Step(dt > 0.0f ? dt : kFixedFrame);
+        const bool painted = !_window || _window->Painted();
         _platform->Present();
-        _platform->WaitForNextFrame();
+        slept = 0.0;
+        if (painted) {
+            _platform->WaitForNextFrame();
+            continue;
+        }
+        // Nothing changed on screen: sleep until input or the next due timer, routine or tween.
+        // At most a second, a safety net for anything that watches the clock without saying so.
+        const float due = _engine->NextDueIn();
+        const float period = 1.0f / static_cast<float>(std::max(1, _engine->TargetFrameRate()));
+        if (due <= period) _platform->WaitForNextFrame();
+        else slept = _window->WaitForEvent(std::min(due, kMaxIdleSleep));
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 #include <coroutine>
 #include <cstdint>
 #include <exception>
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -48,6 +50,9 @@ public:
     bool Done() const { return !_h || _h.done(); }
     // Whether the current wait is over at this frame.
     bool Ready() const;
+    // Game seconds until the current wait may be over: 0 for a one-frame wait or a condition
+    // (polled every frame), infinity when done.
+    float DueIn() const;
     void Resume() {
         if (_h && !_h.done()) _h.resume();
     }
@@ -115,6 +120,13 @@ inline bool Routine::Ready() const {
         case promise_type::Wait::Until: return !p.until || !*p.until || (*p.until)();
     }
     return true;
+}
+
+inline float Routine::DueIn() const {
+    if (!_h || _h.done()) return std::numeric_limits<float>::infinity();
+    const auto& p = _h.promise();
+    if (p.wait != promise_type::Wait::Seconds) return 0.0f;
+    return std::max(0.0f, p.beganAt + p.seconds - Time::time());
 }
 
 }  // namespace engine
