@@ -190,8 +190,17 @@ bool Renderer::DrawScene() {
     // What changed: the draws that differ between the two frames, their old and new places.
     // Draws that are the same, in the same order, paint the same pixels outside that area.
     SDL_Rect damage{};
+    // Draws only added on top of an unchanged frame (a panel with its dimmed backdrop coming
+    // up): the target already holds the frame below them, so they are drawn over it and
+    // nothing under them is drawn again.
+    size_t onTop = 0;
     if (_invalid || !_partial || frameKey != _frameKey) {
         damage = screen;
+    } else if (_lastItems.size() < _items.size() &&
+               std::equal(_lastItems.begin(), _lastItems.end(), _items.begin(), [](const Item& x, const Item& y) { return x.hash == y.hash; })) {
+        onTop = _lastItems.size();
+        for (size_t i = onTop; i < _items.size(); ++i) damage = Union(damage, _items[i].bounds);
+        damage = Intersect(damage, screen);
     } else {
         const auto& a = _lastItems;
         const auto& b = _items;
@@ -235,8 +244,12 @@ bool Renderer::DrawScene() {
             _firstVisible = i;
             break;
         }
-    const bool covered = !_items.empty() && Contains(_items[_firstVisible].cover, damage);
+    bool covered = !_items.empty() && Contains(_items[_firstVisible].cover, damage);
     if (!covered) _firstVisible = 0;
+    if (onTop > 0) {
+        _firstVisible = covered ? std::max(_firstVisible, onTop) : onTop;
+        covered = true;  // by the last frame's picture: no clear
+    }
 
     _stats = {};
     _damage = damage;
