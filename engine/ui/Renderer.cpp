@@ -194,7 +194,11 @@ bool Renderer::DrawScene() {
     // up): the target already holds the frame below them, so they are drawn over it and
     // nothing under them is drawn again.
     size_t onTop = 0;
-    if (_invalid || !_partial || frameKey != _frameKey) {
+    const bool same = !_invalid && frameKey == _frameKey && _items.size() == _lastItems.size() &&
+                      std::equal(_items.begin(), _items.end(), _lastItems.begin(), [](const Item& x, const Item& y) { return x.hash == y.hash; });
+    if (same) {
+        // Nothing changed: nothing drawn, on every renderer (the window keeps the last picture).
+    } else if (_invalid || !_partial || frameKey != _frameKey) {
         damage = screen;
     } else if (_lastItems.size() < _items.size() &&
                std::equal(_lastItems.begin(), _lastItems.end(), _items.begin(), [](const Item& x, const Item& y) { return x.hash == y.hash; })) {
