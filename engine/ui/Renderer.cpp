@@ -409,6 +409,26 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
     }
 }
 
+bool Renderer::BlendIntoTarget(const SDL_FRect& r, SDL_Color c) {
+    if (!_partial) return false;
+    SDL_Surface* target = _target;
+    if (!target)
+        if (SDL_Window* window = SDL_RenderGetWindow(_renderer)) target = SDL_GetWindowSurface(window);
+    if (!target) return false;
+    // The pixels SDL's software renderer fills for this rectangle: corner and size cut to whole
+    // pixels (at least one), then clipped.
+    SDL_Rect px{static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+    if (SDL_RenderIsClipEnabled(_renderer)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        px = Intersect(px, clip);
+    }
+    px = Intersect(px, SDL_Rect{0, 0, target->w, target->h});
+    // What SDL has queued so far must be in the pixels before blending over them.
+    SDL_RenderFlush(_renderer);
+    return _blend.Fill(target, px, c);
+}
+
 void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
@@ -430,6 +450,7 @@ void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
     if (std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f) {
         const Vec2 a = Screen::WorldToScreen(m.Apply(lo)), b = Screen::WorldToScreen(m.Apply(hi));
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        if (c.a != 255 && BlendIntoTarget(r, c)) return;
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
         // Opaque fills skip blending: on the software renderer that is the difference between
         // a memset and a per-pixel blend.

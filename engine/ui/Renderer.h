@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/BlendFill.h"
 #include "engine/ui/TextureCache.h"
 
 namespace engine {
@@ -44,6 +45,9 @@ public:
     void Invalidate() { _invalid = true; }
 
     void SetClearColor(Color c) { _clear = c; }
+    // The surface a software renderer draws into, when the platform made it (offscreen); a
+    // software window's surface is found by itself. Translucent fills go straight into it.
+    void SetTarget(SDL_Surface* target) { _target = target; }
     TextureCache& Cache() { return _cache; }
     const FrameStats& LastFrame() const { return _stats; }
     // Frames asked for (DrawScene calls), and of those the ones actually painted.
@@ -72,6 +76,8 @@ private:
     // A texture centred on the screen point, w x h pixels, turned like the transform.
     void DrawTexture(const TextureCache::Block& block, Vec2 centre, float w, float h, const Affine2& m, Color tint);
     void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
+    // A translucent straight fill blended by BlendFill into the target; false: SDL draws it.
+    bool BlendIntoTarget(const SDL_FRect& r, SDL_Color c);
     void ApplyClip(const Clip& clip);
     // One draw of a frame as the dry walk saw it: what it draws (a hash of its texture key,
     // place, turn, tint and clip) and the window pixels it may touch.
@@ -94,6 +100,8 @@ private:
     std::vector<Clip> _clips;
 
     SDL_Renderer* _renderer;
+    SDL_Surface* _target = nullptr;
+    BlendFill _blend;
     TextureCache _cache;
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;
