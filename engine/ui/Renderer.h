@@ -88,10 +88,11 @@ private:
         // A scaled or turned copy: SDL samples it differently when the clip cuts into it, so
         // it is painted whole or not at all.
         bool whole = false;
+        const std::string* key = nullptr;  // its texture's cache key (valid for this frame)
     };
     // The dry walk: what would be drawn goes into the items instead of the target.
     void Mix(uint64_t v) { _signature = (_signature ^ v) * 1099511628211ull; }
-    void Emit(SDL_Rect bounds, SDL_Rect cover, bool whole = false);
+    void Emit(SDL_Rect bounds, SDL_Rect cover, bool whole = false, const std::string* key = nullptr);
     // The real walk: whether the next draw reaches the painted area (and counts it).
     bool NextVisible();
     void Mix(float f);
