@@ -1,8 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <coroutine>
 #include <cstdint>
 #include <exception>
-#include <algorithm>
 #include <functional>
 #include <limits>
 #include <memory>
