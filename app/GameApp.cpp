@@ -42,6 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
+constexpr float kMaxIdleSleep = 1.0f;
 
 fs::path ProgramDir() {
     char* base = SDL_GetBasePath();
@@ -192,24 +193,41 @@ void GameApp::StepFrame() {
 
 int GameApp::RunWindow(std::function<void(int)> done) {
     _last = SDL_GetPerformanceCounter();
+    _slept = 0.0;
     _platform->RunLoop(
         [this] {
             const uint64_t now = SDL_GetPerformanceCounter();
             const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-            // A long stall (a dragged window) must not fling pieces or skip timers.
-            const float dt = std::clamp(static_cast<float>(static_cast<double>(now - _last) / freq), 0.0f, 0.1f);
+            // A long stall (a dragged window) must not fling pieces or skip timers; a sleep of an
+            // idle window is no stall, its time passes as game time (nothing was moving).
+            const float limit = 0.1f + static_cast<float>(_slept);
+            const float dt = std::clamp(static_cast<float>(static_cast<double>(now - _last) / freq), 0.0f, limit);
             _last = now;
             _engine->Step(dt > 0.0f ? dt : kFixedFrame);
+            const bool painted = !_window || _window->Painted();
             _platform->Present();
             // A confirmed quit from the game ends the loop as closing the window does.
             if (_engine->QuitRequested()) _platform->RequestQuit();
-            _platform->WaitForNextFrame();
+            _slept = 0.0;
 #ifdef __EMSCRIPTEN__
+            (void)painted;  // the browser paces the frames
+            _platform->WaitForNextFrame();
             // The page's first home frame, for the start-up measurement (scripts/web).
             if (!_homeSeen && HomeShown()) {
                 _homeSeen = true;
                 EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
             }
+#else
+            if (painted) {
+                _platform->WaitForNextFrame();
+                return;
+            }
+            // Nothing changed on screen: sleep until input or the next due timer, routine or tween.
+            // At most a second, a safety net for anything that watches the clock without saying so.
+            const float due = _engine->NextDueIn();
+            const float period = 1.0f / static_cast<float>(std::max(1, _engine->TargetFrameRate()));
+            if (due <= period) _platform->WaitForNextFrame();
+            else _slept = _window->WaitForEvent(std::min(due, kMaxIdleSleep));
 #endif
         },
         [done = std::move(done)] {

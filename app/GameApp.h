@@ -74,5 +74,6 @@ private:
     engine::SdlWindowPlatform* _window = nullptr;
     float _pointerX = 0, _pointerY = 0;
     uint64_t _last = 0;
+    double _slept = 0.0;  // seconds the idle window last slept
     bool _homeSeen = false;
 };

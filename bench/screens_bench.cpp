@@ -36,6 +36,8 @@ struct Screen {
     std::function<std::string(int)> move;
     // Or, when set, a node below the named top-level window shown and hidden every frame.
     const char* toggle = nullptr;
+    // With toggle: which frames count, those that show it (1) or those that hide it (0).
+    int shownFrames = 1;
 };
 
 engine::Node* FindByName(engine::Node* n, const std::string& name) {
@@ -78,10 +80,14 @@ int main(int argc, char** argv) {
          "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
          "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
          sweep},
-        {"prompt panel shown and hidden every frame",
+        {"prompt panel appearing (shown and hidden every frame)",
          "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
          "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
-         nullptr, "PassUI/Prompt"},
+         nullptr, "PassUI/Prompt", 1},
+        {"prompt panel going (shown and hidden every frame)",
+         "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
+         "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
+         nullptr, "PassUI/Prompt", 0},
         {"level 3 drag", nullptr, drag},
     };
 
@@ -140,7 +146,8 @@ int main(int argc, char** argv) {
                         if (full) platform.GetRenderer().Invalidate();
                         const auto t0 = std::chrono::steady_clock::now();
                         app.StepFrame();
-                        ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+                        if (i % 2 == screen.shownFrames)
+                            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
                         continue;
                     }
                     std::string line = screen.move(i);

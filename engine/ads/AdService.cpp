@@ -12,6 +12,7 @@ namespace {
 struct AdSlot {
     std::unique_ptr<DesktopAdSdk> sdk;
     ScopedFrameHook hook;
+    ScopedDueSource due;
 };
 
 AdSlot* CurrentSlot() {
@@ -28,6 +29,7 @@ DesktopAdSdk& AdService::Install(Engine& engine, AdSettings settings) {
     slot.sdk = std::make_unique<DesktopAdSdk>(std::move(settings));
     DesktopAdSdk* sdk = slot.sdk.get();
     slot.hook = ScopedFrameHook(engine, FrameStep::MainThread, [sdk] { sdk->Pump(Time::time()); });
+    slot.due = ScopedDueSource(engine, [sdk] { return sdk->DueIn(Time::time()); });
     return *sdk;
 }
 

@@ -1,8 +1,10 @@
 #include "engine/ads/DesktopAdSdk.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -37,6 +39,7 @@ struct DesktopAdSdk::Shared {
     uint64_t pumped = 0;    // pumps asked for by the main thread
     uint64_t answered = 0;  // pumps the service thread has caught up with
     bool stop = false;
+    bool busy = false;  // the service thread is running a job
     uint64_t seq = 0;
     // Work of the service thread, by due time, then by order of posting.
     std::multimap<std::pair<float, uint64_t>, std::function<void()>> jobs;
@@ -80,9 +83,11 @@ struct DesktopAdSdk::Shared {
     bool RunDue(std::unique_lock<std::mutex>& lock) {
         while (Due()) {
             auto node = jobs.extract(jobs.begin());
+            busy = true;
             lock.unlock();
             node.mapped()();
             lock.lock();
+            busy = false;
             if (stop) return false;
         }
         return true;
@@ -288,6 +293,14 @@ void DesktopAdSdk::Pump(float now) {
         ready.swap(_shared->toMain);
     }
     for (auto& fn : ready) fn();
+}
+
+float DesktopAdSdk::DueIn(float now) const {
+    std::lock_guard lock(_shared->m);
+    // A job being run may hand something over at any moment; answers wait for the next pump.
+    if (_shared->busy || !_shared->toMain.empty()) return 0.0f;
+    if (_shared->jobs.empty()) return std::numeric_limits<float>::infinity();
+    return std::max(0.0f, _shared->jobs.begin()->first.first - now);
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/assets/AsyncOperation.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -66,6 +67,7 @@ namespace {
 struct System {
     std::vector<std::shared_ptr<AsyncOperation>> running;
     ScopedFrameHook hook;
+    ScopedDueSource due;
 };
 
 System& TheSystem() { return Context::Current().Get<System>(); }
@@ -74,6 +76,10 @@ void EnsureHooked() {
     System& s = TheSystem();
     if (s.hook || !Engine::HasCurrent()) return;
     s.hook = ScopedFrameHook(Engine::Current(), FrameStep::Tweens, [] { OperationSystem::Update(); });
+    // A running operation (a download, a check) is advanced every frame.
+    s.due = ScopedDueSource(Engine::Current(), [] {
+        return TheSystem().running.empty() ? std::numeric_limits<float>::infinity() : 0.0f;
+    });
 }
 
 }  // namespace

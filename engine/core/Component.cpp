@@ -1,6 +1,7 @@
 #include "engine/core/Component.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -108,6 +109,17 @@ void Component::TickDelayed() {
         if (_removed || !_node || _node->IsDestroying() || _cancelCount != cancels) return;
         fn();
     }
+}
+
+float Component::DueIn() const {
+    float due = std::numeric_limits<float>::infinity();
+    // Routines run only while the node is shown; delayed calls run regardless.
+    if (_node && _node->ActiveInHierarchy())
+        for (const auto& s : _routines)
+            if (!s->stopped) due = std::min(due, s->routine.DueIn());
+    const float now = Time::time();
+    for (const auto& d : _delayed) due = std::min(due, std::max(0.0f, d.dueAt - now));
+    return due;
 }
 
 }  // namespace engine

@@ -69,6 +69,8 @@ private:
     };
     void TickRoutines();
     void TickDelayed();
+    // Game seconds until one of its routines or delayed calls is due (infinity: none).
+    float DueIn() const;
 
     Node* _node = nullptr;
     bool _enabled = true;

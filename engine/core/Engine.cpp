@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "engine/core/Time.h"
 
@@ -12,7 +13,7 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() {
+Engine::Engine() : _wakeIn(std::numeric_limits<float>::infinity()) {
     _sceneRoot = Node::Create("Scene");
     _persistentRoot = Node::Create("KeepAcrossScenes");
     _previous = g_current;
@@ -70,6 +71,32 @@ void Engine::RunHooks(FrameStep step) {
     for (auto& h : hooks) h.fn();
 }
 
+int Engine::AddDueSource(std::function<float()> fn) {
+    const int id = _nextHook++;
+    _dueSources.push_back({id, std::move(fn)});
+    return id;
+}
+
+void Engine::RemoveDueSource(int id) {
+    std::erase_if(_dueSources, [id](const DueSource& d) { return d.id == id; });
+}
+
+void Engine::WakeIn(float seconds) { _wakeIn = std::min(_wakeIn, std::max(0.0f, seconds)); }
+
+float Engine::NextDueIn() {
+    float due = _wakeIn;
+    for (auto& c : Snapshot()) {
+        if (due <= 0.0f) return 0.0f;
+        if (c->_removed || !c->_node || c->_node->IsDestroying()) continue;
+        // Made since the last frame: its start step is due in the next one.
+        if (!c->_started && c->_awoken && c->IsActiveAndEnabled()) return 0.0f;
+        due = std::min(due, c->DueIn());
+    }
+    auto sources = _dueSources;
+    for (auto& s : sources) due = std::min(due, std::max(0.0f, s.fn()));
+    return due;
+}
+
 void Engine::Register(const std::shared_ptr<Component>& c) { _components.push_back(c); }
 
 std::vector<std::shared_ptr<Component>> Engine::Snapshot() {
@@ -97,6 +124,7 @@ void Engine::Step(float dt) {
     clock.deltaTime = dt;
     clock.time += dt;
     clock.frameCount += 1;
+    _wakeIn = std::numeric_limits<float>::infinity();
 
     RunHooks(FrameStep::Events);
     RunHooks(FrameStep::Physics);

@@ -52,6 +52,19 @@ public:
     int AddHook(FrameStep step, std::function<void()> fn);
     void RemoveHook(int id);
 
+    // Game seconds from now until the next frame has work to do without any input: 0 when the
+    // very next frame has (a start step, a one-frame or condition wait, a source saying so),
+    // infinity when only input can change anything. Asked by the window loop after a frame that
+    // painted nothing, to sleep until then instead of stepping idle frames.
+    float NextDueIn();
+    // A source of due times for NextDueIn (a service with timed work of its own: tweens,
+    // operations, the ad service). It returns game seconds until it is due.
+    int AddDueSource(std::function<float()> fn);
+    void RemoveDueSource(int id);
+    // Something that polls the clock asks to be stepped again within this many game seconds;
+    // holds for the frame in which it was asked (a component asks each Update it needs to).
+    void WakeIn(float seconds);
+
     int TargetFrameRate() const { return _targetFrameRate; }
     void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
     bool RunInBackground() const { return _runInBackground; }
@@ -87,12 +100,45 @@ private:
         std::function<void()> fn;
     };
     std::array<std::vector<Hook>, static_cast<size_t>(FrameStep::Count)> _hooks;
+    struct DueSource {
+        int id;
+        std::function<float()> fn;
+    };
+    std::vector<DueSource> _dueSources;
+    float _wakeIn;  // WakeIn of this frame (infinity: none)
     int _nextHook = 1;
     int _targetFrameRate = 60;
     bool _runInBackground = false;
     bool _quitRequested = false;
     bool _inFrame = false;
     Engine* _previous = nullptr;
+};
+
+// A due source that is removed when this goes.
+class ScopedDueSource {
+public:
+    ScopedDueSource() = default;
+    ScopedDueSource(Engine& engine, std::function<float()> fn) : _engine(&engine), _id(engine.AddDueSource(std::move(fn))) {}
+    ~ScopedDueSource() { Reset(); }
+    ScopedDueSource(const ScopedDueSource&) = delete;
+    ScopedDueSource& operator=(const ScopedDueSource&) = delete;
+    ScopedDueSource& operator=(ScopedDueSource&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            _engine = std::exchange(o._engine, nullptr);
+            _id = std::exchange(o._id, 0);
+        }
+        return *this;
+    }
+    void Reset() {
+        if (_engine) _engine->RemoveDueSource(_id);
+        _engine = nullptr;
+        _id = 0;
+    }
+
+private:
+    Engine* _engine = nullptr;
+    int _id = 0;
 };
 
 // A frame hook that is removed when this goes (services that hook their engine hold one).

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #if __has_include(<coroutine>)
 #include <coroutine>
 namespace engine::coro {
@@ -16,6 +17,7 @@ using std::experimental::suspend_always;
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -61,6 +63,9 @@ public:
     bool Done() const { return !_h || _h.done(); }
     // Whether the current wait is over at this frame.
     bool Ready() const;
+    // Game seconds until the current wait may be over: 0 for a one-frame wait or a condition
+    // (polled every frame), infinity when done.
+    float DueIn() const;
     void Resume() {
         if (_h && !_h.done()) _h.resume();
     }
@@ -128,6 +133,13 @@ inline bool Routine::Ready() const {
         case promise_type::Wait::Until: return !p.until || !*p.until || (*p.until)();
     }
     return true;
+}
+
+inline float Routine::DueIn() const {
+    if (!_h || _h.done()) return std::numeric_limits<float>::infinity();
+    const auto& p = _h.promise();
+    if (p.wait != promise_type::Wait::Seconds) return 0.0f;
+    return std::max(0.0f, p.beganAt + p.seconds - Time::time());
 }
 
 }  // namespace engine

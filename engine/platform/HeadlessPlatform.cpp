@@ -19,6 +19,7 @@ void HeadlessPlatform::Create(int width, int height) {
         return;
     }
     UseRenderer(r);
+    GetRenderer().SetTarget(_surface);
     Screen::SetSize(width, height);
 }
 

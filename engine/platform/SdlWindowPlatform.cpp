@@ -260,4 +260,19 @@ void SdlWindowPlatform::WaitForNextFrame() {
     _frameStart = now > next + period ? now : next;
 }
 
+double SdlWindowPlatform::WaitForEvent(double seconds) {
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    const uint64_t start = SDL_GetPerformanceCounter();
+    // Never faster than the frame rate, even while events pour in (a mouse moved over nothing).
+    WaitForNextFrame();
+    const double rest = seconds - static_cast<double>(SDL_GetPerformanceCounter() - start) / freq;
+    if (rest > 0.0 && _video) {
+        // A null event leaves what arrives in the queue for the next frame's event step.
+        if (std::isinf(rest)) SDL_WaitEvent(nullptr);
+        else SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(std::min(rest, 3600.0) * 1000.0)));
+    }
+    _frameStart = SDL_GetPerformanceCounter();
+    return static_cast<double>(_frameStart - start) / freq;
+}
+
 }  // namespace engine

@@ -27,6 +27,11 @@ public:
     bool Screenshot(const std::string& path) override;
     void SetWindowSize(int width, int height) override;
     void WaitForNextFrame() override;
+    // The last draw step painted something (a frame that changed nothing on screen did not).
+    bool Painted() const { return _drawn; }
+    // Sleeps until an event arrives or `seconds` have passed (infinity: until an event), but at
+    // least to the next frame at the target rate. Returns the seconds slept.
+    double WaitForEvent(double seconds);
 
     // Empty when SDL can open a window someone can see; else one line saying why not (no video
     // driver starts, or only one that draws nowhere, such as "offscreen" or "dummy").

@@ -1,6 +1,7 @@
 #include "engine/tween/Tweens.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -14,6 +15,7 @@ namespace {
 struct TweensSlot {
     std::unique_ptr<Tweens> tweens;
     ScopedFrameHook hook;  // goes before the service
+    ScopedDueSource due;
 };
 }  // namespace
 
@@ -23,6 +25,8 @@ Tweens& Tweens::Install(Engine& engine) {
     slot.tweens.reset(new Tweens());
     Tweens* service = slot.tweens.get();
     slot.hook = ScopedFrameHook(engine, FrameStep::Tweens, [service] { service->Step(Time::deltaTime()); });
+    // A playing tween moves every frame.
+    slot.due = ScopedDueSource(engine, [service] { return service->ActiveCount() > 0 ? 0.0f : std::numeric_limits<float>::infinity(); });
     return *service;
 }
 

@@ -132,16 +132,21 @@ SDL_Rect Around(float x0, float y0, float x1, float y1, int margin) {
     return {l, t, r - l, b - t};
 }
 
-// Whole pixels fully inside a float rectangle, one pixel in from each edge.
+// Whole pixels fully inside a float rectangle, one pixel in from each edge that is not exactly
+// on a pixel boundary (SDL fills and copies a rectangle on whole pixels exactly: a page drawn
+// over the whole window covers all of it).
 SDL_Rect Inside(float x0, float y0, float x1, float y1) {
-    const int l = static_cast<int>(std::ceil(std::min(x0, x1))) + 1, t = static_cast<int>(std::ceil(std::min(y0, y1))) + 1;
-    const int r = static_cast<int>(std::floor(std::max(x0, x1))) - 1, b = static_cast<int>(std::floor(std::max(y0, y1))) - 1;
+    auto in = [](float v, int step) {
+        return v == std::round(v) ? static_cast<int>(v) : static_cast<int>(step > 0 ? std::ceil(v) : std::floor(v)) + step;
+    };
+    const int l = in(std::min(x0, x1), 1), t = in(std::min(y0, y1), 1);
+    const int r = in(std::max(x0, x1), -1), b = in(std::max(y0, y1), -1);
     if (r <= l || b <= t) return {};
     return {l, t, r - l, b - t};
 }
 }  // namespace
 
-void Renderer::Emit(SDL_Rect bounds, SDL_Rect cover, bool whole) {
+void Renderer::Emit(SDL_Rect bounds, SDL_Rect cover, bool whole, const std::string* key) {
     const Clip& clip = _clips.back();
     if (clip.on) {
         Mix(uint64_t{1});
@@ -151,7 +156,7 @@ void Renderer::Emit(SDL_Rect bounds, SDL_Rect cover, bool whole) {
         bounds = Intersect(bounds, clip.rect);
         cover = clip.ovals.empty() ? Intersect(cover, clip.rect) : SDL_Rect{};
     }
-    _items.push_back({_signature, bounds, cover, whole});
+    _items.push_back({_signature, bounds, cover, whole, key});
     _signature = kFnvSeed;
 }
 
@@ -181,17 +186,45 @@ bool Renderer::DrawScene() {
     _items.clear();
     _clippedCounts.clear();
     _dry = true;
+    _cache.SetLookOnly(true);
     {
         Painter dry(*this);
         DrawOrder::Walk(dry);
     }
+    _cache.SetLookOnly(false);
     _dry = false;
+    // What an opaque draw over the whole window hides is not drawn now, nor kept for it: only
+    // the textures from there up count as drawn (a covered scene's go in time, or at once when
+    // over the budget).
+    {
+        size_t top = 0;
+        for (size_t i = _items.size(); i-- > 0;)
+            if (Contains(_items[i].cover, screen)) {
+                top = i;
+                break;
+            }
+        for (size_t i = top; i < _items.size(); ++i)
+            if (_items[i].key) _cache.Touch(*_items[i].key);
+    }
 
     // What changed: the draws that differ between the two frames, their old and new places.
     // Draws that are the same, in the same order, paint the same pixels outside that area.
     SDL_Rect damage{};
-    if (_invalid || !_partial || frameKey != _frameKey) {
+    // Draws only added on top of an unchanged frame (a panel with its dimmed backdrop coming
+    // up): the target already holds the frame below them, so they are drawn over it and
+    // nothing under them is drawn again.
+    size_t onTop = 0;
+    const bool same = !_invalid && frameKey == _frameKey && _items.size() == _lastItems.size() &&
+                      std::equal(_items.begin(), _items.end(), _lastItems.begin(), [](const Item& x, const Item& y) { return x.hash == y.hash; });
+    if (same) {
+        // Nothing changed: nothing drawn, on every renderer (the window keeps the last picture).
+    } else if (_invalid || !_partial || frameKey != _frameKey) {
         damage = screen;
+    } else if (_lastItems.size() < _items.size() &&
+               std::equal(_lastItems.begin(), _lastItems.end(), _items.begin(), [](const Item& x, const Item& y) { return x.hash == y.hash; })) {
+        onTop = _lastItems.size();
+        for (size_t i = onTop; i < _items.size(); ++i) damage = Union(damage, _items[i].bounds);
+        damage = Intersect(damage, screen);
     } else {
         const auto& a = _lastItems;
         const auto& b = _items;
@@ -235,8 +268,12 @@ bool Renderer::DrawScene() {
             _firstVisible = i;
             break;
         }
-    const bool covered = !_items.empty() && Contains(_items[_firstVisible].cover, damage);
+    bool covered = !_items.empty() && Contains(_items[_firstVisible].cover, damage);
     if (!covered) _firstVisible = 0;
+    if (onTop > 0) {
+        _firstVisible = covered ? std::max(_firstVisible, onTop) : onTop;
+        covered = true;  // by the last frame's picture: no clear
+    }
 
     _stats = {};
     _damage = damage;
@@ -364,7 +401,7 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
         const bool plain = !flippedOrTurned && std::abs(w - static_cast<float>(white.w)) < 1e-3f &&
                            std::abs(h - static_cast<float>(white.h)) < 1e-3f && std::abs(x0 - std::round(x0)) < 1e-3f &&
                            std::abs(y0 - std::round(y0)) < 1e-3f;
-        Emit(bounds, cover, !plain);
+        Emit(bounds, cover, !plain, white.key);
         return;
     }
     if (_dry) return;
@@ -392,6 +429,26 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
     }
 }
 
+bool Renderer::BlendIntoTarget(const SDL_FRect& r, SDL_Color c) {
+    if (!_partial) return false;
+    SDL_Surface* target = _target;
+    if (!target)
+        if (SDL_Window* window = SDL_RenderGetWindow(_renderer)) target = SDL_GetWindowSurface(window);
+    if (!target) return false;
+    // The pixels SDL's software renderer fills for this rectangle: corner and size cut to whole
+    // pixels (at least one), then clipped.
+    SDL_Rect px{static_cast<int>(r.x), static_cast<int>(r.y), std::max(static_cast<int>(r.w), 1), std::max(static_cast<int>(r.h), 1)};
+    if (SDL_RenderIsClipEnabled(_renderer)) {
+        SDL_Rect clip;
+        SDL_RenderGetClipRect(_renderer, &clip);
+        px = Intersect(px, clip);
+    }
+    px = Intersect(px, SDL_Rect{0, 0, target->w, target->h});
+    // What SDL has queued so far must be in the pixels before blending over them.
+    SDL_RenderFlush(_renderer);
+    return _blend.Fill(target, px, c);
+}
+
 void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
     const SDL_Color c = ToSdl(color);
     if (c.a == 0) return;
@@ -413,6 +470,7 @@ void Renderer::FillQuad(const Affine2& m, Vec2 lo, Vec2 hi, Color color) {
     if (std::abs(m.b) < 1e-6f && std::abs(m.c) < 1e-6f) {
         const Vec2 a = Screen::WorldToScreen(m.Apply(lo)), b = Screen::WorldToScreen(m.Apply(hi));
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y)};
+        if (c.a != 255 && BlendIntoTarget(r, c)) return;
         SDL_SetRenderDrawColor(_renderer, c.r, c.g, c.b, c.a);
         // Opaque fills skip blending: on the software renderer that is the difference between
         // a memset and a per-pixel blend.
@@ -443,6 +501,11 @@ void Renderer::DrawImage(const Image& image, const Node& node, const Affine2& m)
     ++_stats.images;
     const Vec2 centre = Screen::WorldToScreen(m.Apply({0, 0}));
     const bool exact = IsUnit(scale);
+    // Outside the painted area or under its cover: not fetched, so not made.
+    if (!_dry && !_inLine && _item < _items.size() && (_item < _firstVisible || !SDL_HasIntersection(&_items[_item].bounds, &_damage))) {
+        NextVisible();
+        return;
+    }
     TextureCache::Block block;
     if (!image.Sprite().empty()) {
         block = _cache.Sprite(image.Sprite(), RasterSize(pw, exact), RasterSize(ph, exact));
@@ -450,7 +513,7 @@ void Renderer::DrawImage(const Image& image, const Node& node, const Affine2& m)
         const int rw = RasterSize(pw, exact);
         block = _cache.Shape(image.GetShape(), size, image.Radius(), rw, std::max(1, static_cast<int>(std::lround(rw * size.y / size.x))));
     }
-    if (block.texture) {
+    if (block.Usable()) {
         DrawTexture(block, centre, pw, ph, m, tint);
     } else {
         FillQuad(m, size * -0.5f, size * 0.5f, tint);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/ui/BlendFill.h"
 #include "engine/ui/TextureCache.h"
 
 namespace engine {
@@ -44,6 +45,9 @@ public:
     void Invalidate() { _invalid = true; }
 
     void SetClearColor(Color c) { _clear = c; }
+    // The surface a software renderer draws into, when the platform made it (offscreen); a
+    // software window's surface is found by itself. Translucent fills go straight into it.
+    void SetTarget(SDL_Surface* target) { _target = target; }
     TextureCache& Cache() { return _cache; }
     const FrameStats& LastFrame() const { return _stats; }
     // Frames asked for (DrawScene calls), and of those the ones actually painted.
@@ -72,6 +76,8 @@ private:
     // A texture centred on the screen point, w x h pixels, turned like the transform.
     void DrawTexture(const TextureCache::Block& block, Vec2 centre, float w, float h, const Affine2& m, Color tint);
     void FillQuad(const Affine2& m, Vec2 localMin, Vec2 localMax, Color c);
+    // A translucent straight fill blended by BlendFill into the target; false: SDL draws it.
+    bool BlendIntoTarget(const SDL_FRect& r, SDL_Color c);
     void ApplyClip(const Clip& clip);
     // One draw of a frame as the dry walk saw it: what it draws (a hash of its texture key,
     // place, turn, tint and clip) and the window pixels it may touch.
@@ -82,10 +88,11 @@ private:
         // A scaled or turned copy: SDL samples it differently when the clip cuts into it, so
         // it is painted whole or not at all.
         bool whole = false;
+        const std::string* key = nullptr;  // its texture's cache key (valid for this frame)
     };
     // The dry walk: what would be drawn goes into the items instead of the target.
     void Mix(uint64_t v) { _signature = (_signature ^ v) * 1099511628211ull; }
-    void Emit(SDL_Rect bounds, SDL_Rect cover, bool whole = false);
+    void Emit(SDL_Rect bounds, SDL_Rect cover, bool whole = false, const std::string* key = nullptr);
     // The real walk: whether the next draw reaches the painted area (and counts it).
     bool NextVisible();
     void Mix(float f);
@@ -94,6 +101,8 @@ private:
     std::vector<Clip> _clips;
 
     SDL_Renderer* _renderer;
+    SDL_Surface* _target = nullptr;
+    BlendFill _blend;
     TextureCache _cache;
     Color _clear{0.0f, 0.0f, 0.0f, 1.0f};
     FrameStats _stats;

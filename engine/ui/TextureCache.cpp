@@ -59,6 +59,7 @@ TextureCache::~TextureCache() { Clear(); }
 void TextureCache::Clear() {
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
+    _known.clear();
     _bytes = 0;
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
@@ -70,8 +71,12 @@ void TextureCache::WarnOnce(const std::string& what, const std::string& line) {
 }
 
 TextureCache::Block TextureCache::Use(const std::string& key, Entry& e) {
-    e.lastUsed = _frame;
+    if (!_lookOnly) e.lastUsed = _frame;
     return {e.texture, e.w, e.h, e.opaque, &key};
+}
+
+void TextureCache::Touch(const std::string& key) {
+    if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = _frame;
 }
 
 namespace {
@@ -139,6 +144,8 @@ TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, 
     e.lastUsed = _frame;
     e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     _bytes += e.bytes;
+    // Sprites and shapes: what a look-only walk needs of them once they are let go.
+    if (it->first.starts_with("S|") || it->first.starts_with("P|")) _known[it->first] = {w, h, opaque};
     return {t, w, h, opaque, &it->first};
 }
 
@@ -254,6 +261,7 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     if (src.missing) return {};
     const std::string key = src.svg ? "S|" + location + "|" + std::to_string(w) + "x" + std::to_string(h) : "S|" + location;
     if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
+    if (auto k = _known.find(key); _lookOnly && k != _known.end()) return {nullptr, k->second.w, k->second.h, k->second.opaque, &k->first, true};
 
     SDL_Surface* surface = nullptr;
     if (src.svg) {
@@ -328,6 +336,7 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     char key[160];
     std::snprintf(key, sizeof key, "P|%d|%g|%g|%g|%dx%d", static_cast<int>(shape), size.x, size.y, radius, w, h);
     if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
+    if (auto k = _known.find(key); _lookOnly && k != _known.end()) return {nullptr, k->second.w, k->second.h, k->second.opaque, &k->first, true};
     // The SVG's aspect is the node's, so the width alone fixes the size.
     const std::string svg = ShapeSvg(shape, size, radius);
     const uint64_t hash = RasterDiskCache::Hash(svg);
@@ -426,6 +435,14 @@ void TextureCache::EraseEvicted(const std::string& key) {
     for (auto& [k, e] : _textures) std::erase(e.variants, key);
     Erase(key);
     ++_stats.evictions;
+}
+
+size_t TextureCache::SpriteTextures(const std::string& location) const {
+    const std::string prefix = "S|" + location;
+    size_t n = 0;
+    for (const auto& [key, e] : _textures)
+        if (key == prefix || key.starts_with(prefix + "|")) ++n;
+    return n;
 }
 
 TextureCache::Stats TextureCache::GetStats() const {

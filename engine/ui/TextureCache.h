@@ -39,6 +39,9 @@ public:
         bool opaque = false;
         // The cache entry, valid until the frame ends.
         const std::string* key = nullptr;
+        // Looked at only (SetLookOnly): known from an earlier making, not made now.
+        bool unmade = false;
+        bool Usable() const { return texture || unmade; }
     };
 
     // bakeTints: keep white sources to make tinted copies (software renderers, whose tinted
@@ -63,11 +66,19 @@ public:
     // itself when tints are not baked or the copy cannot be made.
     Block Tinted(const Block& white, SDL_Color tint);
 
+    // While on, sprite and shape look-ups do not count as drawing, and one made before and
+    // since let go comes back as its size and opacity only (the dry walk of a frame, which must
+    // not make or keep what a cover hides). Touch counts a look-up as drawn afterwards.
+    void SetLookOnly(bool on) { _lookOnly = on; }
+    void Touch(const std::string& key);
+
     // Called before drawing: starts over when the asset search roots have changed.
     void BeginFrame();
     // Called once per drawn frame.
     void EndFrame();
     Stats GetStats() const;
+    // Textures held of the sprite at a location, at any size.
+    size_t SpriteTextures(const std::string& location) const;
     // Bytes of texture pixels kept before the least recently drawn go (those the last frame
     // drew always stay).
     void SetBudget(size_t bytes) { _budget = bytes; }
@@ -114,6 +125,12 @@ private:
     bool _bakeTints;
     std::unordered_map<std::string, Entry> _textures;
     std::unordered_map<std::string, Source> _sources;
+    struct Known {
+        int w = 0, h = 0;
+        bool opaque = false;
+    };
+    std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
+    bool _lookOnly = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
     std::set<std::string> _warned;
     Stats _stats;

@@ -3,6 +3,7 @@
 #include "EventDefine/HomeEventDefine.h"
 #include "Example/Example.h"
 #include "GameLogic/GameManager.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -90,6 +91,9 @@ void UIRewardPrompt::Update() {
         } else if (errors > _errorsAtRequest || engine::Time::time() - _since >= kWaitLimit) {
             _waiting = false;
             _failed = true;
+        } else {
+            // An idle window must still wake to give up waiting.
+            engine::Engine::Current().WakeIn(kWaitLimit - (engine::Time::time() - _since));
         }
     } else if (_watching) {
         if (errors > _errorsAtRequest) {
