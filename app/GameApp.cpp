@@ -71,6 +71,7 @@ void GameApp::Shutdown() {
     // The web mode's downloads last for one run only (a crashed run's go at the next start).
     std::filesystem::path webSession;
     if (_engine) webSession = engine::UpdateSettings::Current().sessionFolder;
+    _window = nullptr;
     _platform.reset();
     _engine.reset();
     _logFile.Close();
