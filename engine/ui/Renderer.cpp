@@ -205,6 +205,9 @@ bool Renderer::DrawScene() {
             }
         for (size_t i = top; i < _items.size(); ++i)
             if (_items[i].key) _cache.Touch(*_items[i].key);
+        const uint64_t scene = top < _items.size() && Contains(_items[top].cover, screen) ? _items[top].hash : 0;
+        if (scene != _scene) _cache.SceneChanged();
+        _scene = scene;
     }
 
     // What changed: the draws that differ between the two frames, their old and new places.

@@ -113,6 +113,7 @@ private:
     bool _partial = false;  // the target keeps its pixels between frames
     uint64_t _signature = 0;
     uint64_t _frameKey = 0;
+    uint64_t _scene = 0;  // the topmost opaque cover of the window, by item hash (0: none)
     std::vector<Item> _items, _lastItems;
     std::vector<size_t> _clippedCounts;  // items of each elliptically clipped node, in walk order
     size_t _nextClipped = 0;

@@ -75,6 +75,8 @@ TextureCache::Block TextureCache::Use(const std::string& key, Entry& e) {
     return {e.texture, e.w, e.h, e.opaque, &key};
 }
 
+void TextureCache::SceneChanged() { _graceFrom = _frame; }
+
 void TextureCache::Touch(const std::string& key) {
     if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = _frame;
 }
@@ -411,11 +413,13 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
 void TextureCache::EndFrame() {
     ++_frame;
     if (_bytes > _budget) {
-        // Over the budget: the least recently drawn go, never what this frame drew (the
-        // scene just left goes at once, not a frame later).
+        // Over the budget: the least recently drawn go, never what this frame drew, nor what
+        // the last frames over the same scene drew (a panel shown again soon after it went
+        // would otherwise be made again; a scene left goes at once).
         std::vector<std::pair<uint64_t, std::string>> old;
         for (const auto& [key, e] : _textures)
-            if (e.lastUsed + 1 < _frame) old.emplace_back(e.lastUsed, key);
+            if (e.lastUsed + 1 < _frame && (e.lastUsed < _graceFrom || _frame - e.lastUsed > _graceFrames))
+                old.emplace_back(e.lastUsed, key);
         std::sort(old.begin(), old.end());
         for (const auto& [used, key] : old) {
             if (_bytes <= _budget) break;

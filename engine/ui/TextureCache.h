@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -71,6 +72,9 @@ public:
     // not make or keep what a cover hides). Touch counts a look-up as drawn afterwards.
     void SetLookOnly(bool on) { _lookOnly = on; }
     void Touch(const std::string& key);
+    // What lies under the frame (its topmost opaque cover of the window) is another: what was
+    // drawn before has no grace left against the budget.
+    void SceneChanged();
 
     // Called before drawing: starts over when the asset search roots have changed.
     void BeginFrame();
@@ -84,6 +88,11 @@ public:
     void SetBudget(size_t bytes) { _budget = bytes; }
     size_t Budget() const { return _budget; }
     static constexpr size_t kDefaultBudget = 24u << 20;
+    // Frames a drawn texture is kept whatever the budget (at least 1: the last frame's),
+    // unless the scene under it changed since it was drawn.
+    void SetGraceFrames(uint64_t frames) { _graceFrames = std::max<uint64_t>(1, frames); }
+    uint64_t GraceFrames() const { return _graceFrames; }
+    static constexpr uint64_t kDefaultGraceFrames = 120;  // two seconds at 60 frames a second
     // Frees every texture and font (the counters stay).
     void Clear();
 
@@ -138,6 +147,8 @@ private:
     uint64_t _rootsGeneration = 0;
     size_t _bytes = 0;
     size_t _budget = kDefaultBudget;
+    uint64_t _graceFrames = kDefaultGraceFrames;
+    uint64_t _graceFrom = 0;  // frame of the last scene change
 };
 
 }  // namespace engine
