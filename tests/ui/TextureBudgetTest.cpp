@@ -40,8 +40,9 @@ TEST_F(TextureBudgetTest, TexturesOfGoneScenesGoWhenOverTheBudget) {
     EXPECT_GE(cache.GetStats().liveTextures, 1u);
 }
 
-// A panel over a scene, hidden and shown again within the grace, is not made again however
-// far over the budget; after the grace, or once the scene under it is another, it goes.
+// A panel over a scene goes when hidden over the budget; once it has come back, hidden and
+// shown again within the grace it is not made again; after the grace, or once the scene under
+// it is another, it goes.
 TEST_F(TextureBudgetTest, APanelShownAgainSoonIsKeptOverTheSameScene) {
     engine::TextureCache& cache = _platform->GetRenderer().Cache();
     cache.SetBudget(1);
@@ -56,6 +57,13 @@ TEST_F(TextureBudgetTest, APanelShownAgainSoonIsKeptOverTheSameScene) {
     Frames(2);
     const size_t withPanel = cache.GetStats().liveTextures;
     ASSERT_GE(withPanel, 2u) << "the white shape and its tinted copy";
+    // Drawn once so far: it goes as soon as a frame does not draw it.
+    panel->SetActive(false);
+    Frames(2);
+    EXPECT_LT(cache.GetStats().liveTextures, withPanel);
+    panel->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(cache.GetStats().liveTextures, withPanel);
     const uint64_t evictions = cache.GetStats().evictions;
     panel->SetActive(false);
     Frames(10);
