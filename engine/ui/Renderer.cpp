@@ -156,7 +156,8 @@ void Renderer::Emit(SDL_Rect bounds, SDL_Rect cover, bool whole, const std::stri
         bounds = Intersect(bounds, clip.rect);
         cover = clip.ovals.empty() ? Intersect(cover, clip.rect) : SDL_Rect{};
     }
-    _items.push_back({_signature, bounds, cover, whole, key});
+    _items.push_back({_signature, bounds, cover, whole, key, _tint});
+    _tint = {255, 255, 255, 255};
     _signature = kFnvSeed;
 }
 
@@ -204,7 +205,10 @@ bool Renderer::DrawScene() {
                 break;
             }
         for (size_t i = top; i < _items.size(); ++i)
-            if (_items[i].key) _cache.Touch(*_items[i].key);
+            if (_items[i].key) _cache.Touch(*_items[i].key, _items[i].tint);
+        const uint64_t scene = top < _items.size() && Contains(_items[top].cover, screen) ? _items[top].hash : 0;
+        if (scene != _scene) _cache.SceneChanged();
+        _scene = scene;
     }
 
     // What changed: the draws that differ between the two frames, their old and new places.
@@ -401,6 +405,7 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
         const bool plain = !flippedOrTurned && std::abs(w - static_cast<float>(white.w)) < 1e-3f &&
                            std::abs(h - static_cast<float>(white.h)) < 1e-3f && std::abs(x0 - std::round(x0)) < 1e-3f &&
                            std::abs(y0 - std::round(y0)) < 1e-3f;
+        _tint = ToSdl(tint);
         Emit(bounds, cover, !plain, white.key);
         return;
     }

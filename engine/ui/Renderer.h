@@ -89,6 +89,7 @@ private:
         // it is painted whole or not at all.
         bool whole = false;
         const std::string* key = nullptr;  // its texture's cache key (valid for this frame)
+        SDL_Color tint{255, 255, 255, 255};  // its texture's tint (the tinted copy it draws)
     };
     // The dry walk: what would be drawn goes into the items instead of the target.
     void Mix(uint64_t v) { _signature = (_signature ^ v) * 1099511628211ull; }
@@ -113,6 +114,8 @@ private:
     bool _partial = false;  // the target keeps its pixels between frames
     uint64_t _signature = 0;
     uint64_t _frameKey = 0;
+    uint64_t _scene = 0;                  // the topmost opaque cover of the window, by item hash (0: none)
+    SDL_Color _tint{255, 255, 255, 255};  // of the texture the next item draws
     std::vector<Item> _items, _lastItems;
     std::vector<size_t> _clippedCounts;  // items of each elliptically clipped node, in walk order
     size_t _nextClipped = 0;

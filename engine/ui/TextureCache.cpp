@@ -17,6 +17,7 @@ namespace engine {
 namespace {
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr uint64_t kEvictEveryFrames = 120;
+constexpr size_t kLetGoKept = 4096;
 
 bool EndsWithSvg(const std::string& location) {
     if (location.size() < 4) return false;
@@ -60,6 +61,7 @@ void TextureCache::Clear() {
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
     _known.clear();
+    _letGo.clear();
     _bytes = 0;
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
@@ -75,8 +77,18 @@ TextureCache::Block TextureCache::Use(const std::string& key, Entry& e) {
     return {e.texture, e.w, e.h, e.opaque, &key};
 }
 
-void TextureCache::Touch(const std::string& key) {
+std::string TextureCache::TintSuffix(SDL_Color tint) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
+    return suffix;
+}
+
+void TextureCache::SceneChanged() { _graceFrom = _frame; }
+
+void TextureCache::Touch(const std::string& key, SDL_Color tint) {
     if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = _frame;
+    if (!_bakeTints || (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255)) return;
+    if (auto it = _textures.find(key + TintSuffix(tint)); it != _textures.end()) it->second.lastUsed = _frame;
 }
 
 namespace {
@@ -142,6 +154,7 @@ TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, 
     e.h = h;
     e.opaque = opaque;
     e.lastUsed = _frame;
+    e.returned = _letGo.erase(it->first) > 0;
     e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     _bytes += e.bytes;
     // Sprites and shapes: what a look-only walk needs of them once they are let go.
@@ -163,9 +176,7 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     if (!_bakeTints || !white.key) return white;
     auto src = _textures.find(*white.key);
     if (src == _textures.end()) return white;
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
-    const std::string key = *white.key + suffix;
+    const std::string key = *white.key + TintSuffix(tint);
     if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
 
     // A few tints per block: a colour that animates must not fill memory with copies.
@@ -411,14 +422,23 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
 void TextureCache::EndFrame() {
     ++_frame;
     if (_bytes > _budget) {
-        // Over the budget: the least recently drawn go, never what this frame drew (the
-        // scene just left goes at once, not a frame later).
+        // Over the budget: the least recently drawn go, never what this frame drew, nor what
+        // came back after the budget let it go and was drawn in the last frames over the same
+        // scene (a panel shown again and again would otherwise be made again each time; a
+        // scene left, or what is drawn only once, goes at once).
         std::vector<std::pair<uint64_t, std::string>> old;
         for (const auto& [key, e] : _textures)
-            if (e.lastUsed + 1 < _frame) old.emplace_back(e.lastUsed, key);
+            if (e.lastUsed + 1 < _frame && (!e.returned || e.lastUsed < _graceFrom || _frame - e.lastUsed > _graceFrames))
+                old.emplace_back(e.lastUsed, key);
         std::sort(old.begin(), old.end());
         for (const auto& [used, key] : old) {
             if (_bytes <= _budget) break;
+            // Remembered, with its tinted copies, to know it if it comes back (a bounded set).
+            if (_letGo.size() > kLetGoKept) _letGo.clear();
+            if (auto it = _textures.find(key); it != _textures.end()) {
+                _letGo.insert(key);
+                _letGo.insert(it->second.variants.begin(), it->second.variants.end());
+            }
             EraseEvicted(key);
         }
     }

@@ -2,12 +2,14 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -68,9 +70,13 @@ public:
 
     // While on, sprite and shape look-ups do not count as drawing, and one made before and
     // since let go comes back as its size and opacity only (the dry walk of a frame, which must
-    // not make or keep what a cover hides). Touch counts a look-up as drawn afterwards.
+    // not make or keep what a cover hides). Touch counts a look-up as drawn afterwards, with
+    // its tinted copy (a frame left unpainted draws none, and must not let it go).
     void SetLookOnly(bool on) { _lookOnly = on; }
-    void Touch(const std::string& key);
+    void Touch(const std::string& key, SDL_Color tint = {255, 255, 255, 255});
+    // What lies under the frame (its topmost opaque cover of the window) is another: what was
+    // drawn before has no grace left against the budget.
+    void SceneChanged();
 
     // Called before drawing: starts over when the asset search roots have changed.
     void BeginFrame();
@@ -84,6 +90,11 @@ public:
     void SetBudget(size_t bytes) { _budget = bytes; }
     size_t Budget() const { return _budget; }
     static constexpr size_t kDefaultBudget = 24u << 20;
+    // Frames a texture that came back after the budget let it go is kept after it was drawn,
+    // whatever the budget (at least 1: the last frame's), unless the scene under it changed.
+    void SetGraceFrames(uint64_t frames) { _graceFrames = std::max<uint64_t>(1, frames); }
+    uint64_t GraceFrames() const { return _graceFrames; }
+    static constexpr uint64_t kDefaultGraceFrames = 120;  // two seconds at 60 frames a second
     // Frees every texture and font (the counters stay).
     void Clear();
 
@@ -99,6 +110,7 @@ private:
         uint64_t lastUsed = 0;
         size_t bytes = 0;
         std::vector<std::string> variants;  // keys of its tinted copies
+        bool returned = false;              // made again after the budget let it go
     };
     struct Source {
         bool missing = false;
@@ -118,6 +130,7 @@ private:
     void Erase(const std::string& key);
     // Erase for eviction: counted, and dropped from its source's tinted copies.
     void EraseEvicted(const std::string& key);
+    static std::string TintSuffix(SDL_Color tint);
     Source& LoadSource(const std::string& location);
     void WarnOnce(const std::string& what, const std::string& line);
 
@@ -138,6 +151,9 @@ private:
     uint64_t _rootsGeneration = 0;
     size_t _bytes = 0;
     size_t _budget = kDefaultBudget;
+    uint64_t _graceFrames = kDefaultGraceFrames;
+    uint64_t _graceFrom = 0;  // frame of the last scene change
+    std::unordered_set<std::string> _letGo;  // keys the budget let go, until made again
 };
 
 }  // namespace engine

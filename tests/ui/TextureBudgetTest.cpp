@@ -16,9 +16,12 @@ TEST_F(TextureBudgetTest, TexturesOfGoneScenesGoWhenOverTheBudget) {
     size_t oneScene = 0;
     for (int i = 0; i < 6; ++i) {
         if (shown) Node::Destroy(shown);
-        // A new drawn size is a new texture (about 0.5 MB), as a new scene's background is.
-        shown = Add(_canvas, "Scene" + std::to_string(i), {0, 0}, {700.0f + 40.0f * static_cast<float>(i), 700.0f + 40.0f * static_cast<float>(i)});
-        shown->AddComponent<engine::Image>()->SetSprite("star.svg");
+        // Each scene over the whole window in its own colour, with its own sprite size (a new
+        // texture of about 0.5 MB).
+        shown = Add(_canvas, "Scene" + std::to_string(i), {0, 0}, {1440, 3168});
+        shown->AddComponent<engine::Image>()->SetColor({0.1f * static_cast<float>(i), 0.5f, 0.5f, 1});
+        Node* star = Add(shown, "Star", {0, 0}, {700.0f + 40.0f * static_cast<float>(i), 700.0f + 40.0f * static_cast<float>(i)});
+        star->AddComponent<engine::Image>()->SetSprite("star.svg");
         _platform->Render();
         Frames(3);
         _platform->Render();
@@ -35,6 +38,53 @@ TEST_F(TextureBudgetTest, TexturesOfGoneScenesGoWhenOverTheBudget) {
     Frames(3);
     _platform->Render();
     EXPECT_GE(cache.GetStats().liveTextures, 1u);
+}
+
+// A panel over a scene goes when hidden over the budget; once it has come back, hidden and
+// shown again within the grace it is not made again; after the grace, or once the scene under
+// it is another, it goes.
+TEST_F(TextureBudgetTest, APanelShownAgainSoonIsKeptOverTheSameScene) {
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    cache.SetBudget(1);
+    _platform->SetDrawEveryFrame(true);
+    auto* background = Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>();
+    background->SetColor({0.95f, 0.9f, 0.8f, 1});
+    Node* panel = Add(_canvas, "Panel", {0, 0}, {1240, 1320});
+    auto* shape = panel->AddComponent<engine::Image>();
+    shape->SetShape(engine::Image::Shape::Rounded);
+    shape->SetRadius(80);
+    shape->SetColor({1, 0.98f, 0.94f, 1});
+    Frames(2);
+    const size_t withPanel = cache.GetStats().liveTextures;
+    ASSERT_GE(withPanel, 2u) << "the white shape and its tinted copy";
+    // Drawn once so far: it goes as soon as a frame does not draw it.
+    panel->SetActive(false);
+    Frames(2);
+    EXPECT_LT(cache.GetStats().liveTextures, withPanel);
+    panel->SetActive(true);
+    Frames(2);
+    EXPECT_EQ(cache.GetStats().liveTextures, withPanel);
+    const uint64_t evictions = cache.GetStats().evictions;
+    panel->SetActive(false);
+    Frames(10);
+    EXPECT_EQ(cache.GetStats().evictions, evictions) << "the hidden panel's textures went at once";
+    panel->SetActive(true);
+    Frames();
+    EXPECT_EQ(cache.GetStats().liveTextures, withPanel);
+    // Hidden for longer than the grace: the budget lets it go.
+    panel->SetActive(false);
+    Frames(static_cast<int>(cache.GraceFrames()) + 2);
+    EXPECT_GT(cache.GetStats().evictions, evictions);
+    EXPECT_LT(cache.GetStats().liveTextures, withPanel);
+    // Another scene under it: what it drew goes the next frame, not after the grace.
+    panel->SetActive(true);
+    Frames(2);
+    const uint64_t before = cache.GetStats().evictions;
+    panel->SetActive(false);
+    background->SetColor({0.2f, 0.3f, 0.8f, 1});
+    Frames(2);
+    EXPECT_GT(cache.GetStats().evictions, before);
+    EXPECT_LT(cache.GetStats().liveTextures, withPanel);
 }
 
 }  // namespace
