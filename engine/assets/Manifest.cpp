@@ -9,6 +9,7 @@
 
 #include "engine/assets/Sha256.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 
 namespace engine {
 namespace {
@@ -153,29 +154,7 @@ std::string Manifest::ToJson() const {
 }
 
 bool Manifest::Save(const std::filesystem::path& file, std::string& error) const {
-    namespace fs = std::filesystem;
-    const std::string text = ToJson();
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = tmp.string() + ": cannot be written";
-            std::error_code ignored;
-            fs::remove(tmp, ignored);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        error = file.string() + ": cannot be replaced (" + ec.message() + ")";
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(file, ToJson(), error);
 }
 
 }  // namespace engine

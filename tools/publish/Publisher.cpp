@@ -13,34 +13,10 @@
 #include "engine/assets/PackageUpdater.h"
 #include "engine/assets/Sha256.h"
 #include "engine/assets/UpdateSettings.h"
+#include "engine/core/FileWrite.h"
 
 namespace fs = std::filesystem;
 using engine::PackageUpdater;
-
-namespace {
-
-bool WriteAtomically(const fs::path& file, const std::string& text, std::string& error) {
-    fs::path tmp = file;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            error = tmp.string() + ": cannot be written";
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, file, ec);
-    if (ec) {
-        error = file.string() + ": cannot be replaced (" + ec.message() + ")";
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
 
 bool Publish(const PublishOptions& o, std::string& error) {
     if (!PackageUpdater::CompareVersions(o.version, "0")) {
@@ -103,9 +79,9 @@ bool Publish(const PublishOptions& o, std::string& error) {
         error = o.key.string() + ": " + error;
         return false;
     }
-    return WriteAtomically(o.out / PackageUpdater::ManifestFileName(published.package, o.version), text, error) &&
-           WriteAtomically(o.out / PackageUpdater::SignatureFileName(published.package, o.version), engine::ToHex(signature) + "\n", error) &&
-           WriteAtomically(versionFile, o.version + "\n", error);
+    return engine::WriteFileAtomically(o.out / PackageUpdater::ManifestFileName(published.package, o.version), text, error) &&
+           engine::WriteFileAtomically(o.out / PackageUpdater::SignatureFileName(published.package, o.version), engine::ToHex(signature) + "\n", error) &&
+           engine::WriteFileAtomically(versionFile, o.version + "\n", error);
 }
 
 bool WriteNewKeyPair(const fs::path& privateKey, const fs::path& publicKey, std::string& error) {
