@@ -1,0 +1,35 @@
+#pragma once
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+// A system library opened when first needed rather than at process start: each library the
+// program links is loaded (with all of its own) before main runs, even when a session never
+// uses it (downloads, sound). Not available on the web build, which links everything in.
+class SharedLibrary {
+public:
+    // The first of the names that opens; null with `error` naming what failed.
+    static std::unique_ptr<SharedLibrary> Open(std::initializer_list<const char*> names, std::string& error);
+    ~SharedLibrary();
+    SharedLibrary(const SharedLibrary&) = delete;
+    SharedLibrary& operator=(const SharedLibrary&) = delete;
+
+    // The address of a symbol; null if the library has none of that name.
+    void* Symbol(const char* name) const;
+    // Sets fn to the function of that name; false (fn null) if there is none.
+    template <class F>
+    bool Bind(const char* name, F*& fn) const {
+        fn = reinterpret_cast<F*>(Symbol(name));
+        return fn != nullptr;
+    }
+    const std::string& Name() const { return _name; }
+
+private:
+    SharedLibrary(void* handle, std::string name) : _handle(handle), _name(std::move(name)) {}
+    void* _handle;
+    std::string _name;
+};
+
+}  // namespace engine
