@@ -61,6 +61,8 @@ void TextureCache::Clear() {
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
     _known.clear();
+    _fontFiles.clear();
+    ++_contentGeneration;
     _letGo.clear();
     _bytes = 0;
     for (auto& [key, f] : _fonts)
@@ -234,19 +236,70 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     return b;
 }
 
+TextureCache::FileId TextureCache::Identify(const std::string& location) {
+    FileId id;
+    const auto path = FileResolver::Resolve(location);
+    if (!path) return id;
+    std::error_code ec;
+    id.path = path->string();
+    id.size = std::filesystem::file_size(*path, ec);
+    const auto when = std::filesystem::last_write_time(*path, ec);
+    if (!ec) id.modified = static_cast<int64_t>(when.time_since_epoch().count());
+    return id;
+}
+
+void TextureCache::ForgetPrefix(const std::string& prefix) {
+    std::vector<std::string> keys;
+    for (const auto& [key, e] : _textures)
+        if (key.starts_with(prefix)) keys.push_back(key);
+    for (const auto& key : keys) EraseEvicted(key);
+    std::erase_if(_known, [&](const auto& k) { return k.first.starts_with(prefix); });
+    std::erase_if(_letGo, [&](const std::string& k) { return k.starts_with(prefix); });
+}
+
 void TextureCache::BeginFrame() {
     if (_rootsGeneration == FileResolver::Generation()) return;
-    // Locations may now resolve to other files: forget what they were.
     _rootsGeneration = FileResolver::Generation();
-    Clear();
-    _sources.clear();
-    _warned.clear();
+    // A package becoming ready or an update changes the roots; most locations still name the
+    // same files, and their textures (a window-sized background among them) stay.
+    bool forgot = false;
+    for (auto it = _sources.begin(); it != _sources.end();) {
+        if (Identify(it->first) == it->second.file) {
+            ++it;
+            continue;
+        }
+        ForgetPrefix("S|" + it->first);
+        it = _sources.erase(it);
+        forgot = true;
+    }
+    for (auto it = _fontFiles.begin(); it != _fontFiles.end();) {
+        if (Identify(it->first) == it->second) {
+            ++it;
+            continue;
+        }
+        for (auto f = _fonts.begin(); f != _fonts.end();) {
+            if (f->first.first != it->first) {
+                ++f;
+                continue;
+            }
+            if (f->second) TTF_CloseFont(f->second);
+            f = _fonts.erase(f);
+        }
+        ForgetPrefix("T|" + it->first + "|");
+        it = _fontFiles.erase(it);
+        forgot = true;
+    }
+    if (forgot) {
+        ++_contentGeneration;
+        _warned.clear();
+    }
 }
 
 TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     auto it = _sources.find(location);
     if (it != _sources.end()) return it->second;
     Source& src = _sources[location];
+    src.file = Identify(location);
     const auto path = FileResolver::Resolve(location);
     if (!path) {
         src.missing = true;
@@ -365,6 +418,7 @@ TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     const auto key = std::make_pair(location, pixelSize);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
     TTF_Font* font = nullptr;
+    _fontFiles.emplace(location, Identify(location));
     if (const auto path = FileResolver::Resolve(location)) {
         font = TTF_OpenFont(path->string().c_str(), pixelSize);
         if (!font) WarnOnce("font:" + location, "font \"" + location + "\" cannot be opened (" + TTF_GetError() + "); using Noto Sans CJK SC");

@@ -78,8 +78,11 @@ public:
     // drawn before has no grace left against the budget.
     void SceneChanged();
 
-    // Called before drawing: starts over when the asset search roots have changed.
+    // Called before drawing: when the asset search roots have changed, forgets what was made
+    // from files that now resolve elsewhere (or newly resolve), and keeps the rest.
     void BeginFrame();
+    // Changes whenever BeginFrame forgot anything: a texture under a known key may now differ.
+    uint64_t ContentGeneration() const { return _contentGeneration; }
     // Called once per drawn frame.
     void EndFrame();
     Stats GetStats() const;
@@ -112,7 +115,18 @@ private:
         std::vector<std::string> variants;  // keys of its tinted copies
         bool returned = false;              // made again after the budget let it go
     };
+    // Which file a location resolved to: a root change that leaves it the same keeps its textures.
+    struct FileId {
+        std::string path;  // empty: resolved to nothing
+        uintmax_t size = 0;
+        int64_t modified = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId Identify(const std::string& location);
+    // Forgets every texture whose key starts with the prefix (with its tinted copies).
+    void ForgetPrefix(const std::string& prefix);
     struct Source {
+        FileId file;
         bool missing = false;
         bool svg = false;
         std::string bytes;
@@ -145,6 +159,8 @@ private:
     std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
     bool _lookOnly = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+    std::unordered_map<std::string, FileId> _fontFiles;  // by location
+    uint64_t _contentGeneration = 0;
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;
