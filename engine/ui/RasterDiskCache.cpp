@@ -113,6 +113,28 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) 
     return e;
 }
 
+namespace {
+bool HeaderFits(const Header& hd, uint64_t sourceHash, int w, int h) {
+    return std::memcmp(hd.magic, kMagic, sizeof kMagic) == 0 && hd.sourceHash == sourceHash && hd.askedW == static_cast<uint32_t>(w) &&
+           hd.askedH == static_cast<uint32_t>(h) && hd.w >= 1 && hd.h >= 1 && hd.w <= kMaxSide && hd.h <= kMaxSide && hd.flags <= 1 &&
+           KnownFormat(hd.format) && hd.aspect >= 0.0f && hd.aspect < 1e6f;
+}
+uintmax_t EntrySize(const Header& hd) { return sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4; }
+}  // namespace
+
+bool RasterDiskCache::Peek(uint64_t sourceHash, int w, int h, Shape& out) {
+    State& s = Get();
+    if (s.folder.empty()) return false;
+    const fs::path path = EntryPath(sourceHash, w, h);
+    std::ifstream in(path, std::ios::binary);
+    Header hd{};
+    std::error_code ec;
+    if (!in || !in.read(reinterpret_cast<char*>(&hd), sizeof hd) || !HeaderFits(hd, sourceHash, w, h) || fs::file_size(path, ec) != EntrySize(hd) || ec)
+        return false;
+    out = {static_cast<int>(hd.w), static_cast<int>(hd.h), hd.flags == 1, hd.aspect};
+    return true;
+}
+
 RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, const Target& target) {
     State& s = Get();
     if (s.folder.empty()) return {};
@@ -132,13 +154,9 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     };
     Header hd{};
     if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return reject("is cut short");
-    if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 || hd.sourceHash != sourceHash || hd.askedW != static_cast<uint32_t>(w) ||
-        hd.askedH != static_cast<uint32_t>(h) || hd.w < 1 || hd.h < 1 || hd.w > kMaxSide || hd.h > kMaxSide || hd.flags > 1 || !KnownFormat(hd.format) ||
-        !(hd.aspect >= 0.0f && hd.aspect < 1e6f))
-        return reject("has a bad header");
+    if (!HeaderFits(hd, sourceHash, w, h)) return reject("has a bad header");
     std::error_code ec;
-    const uintmax_t expected = sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4;
-    if (fs::file_size(path, ec) != expected || ec) return reject("has the wrong size");
+    if (fs::file_size(path, ec) != EntrySize(hd) || ec) return reject("has the wrong size");
     void* pixels = nullptr;
     int pitch = 0;
     const size_t row = static_cast<size_t>(hd.w) * 4;

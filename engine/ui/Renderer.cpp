@@ -208,6 +208,7 @@ bool Renderer::DrawScene() {
         const uint64_t scene = top < _items.size() && Contains(_items[top].cover, screen) ? _items[top].hash : 0;
         if (scene != _scene) _cache.SceneChanged();
         _scene = scene;
+        _cache.LetGoUndrawn();
     }
 
     // What changed: the draws that differ between the two frames, their old and new places.
