@@ -17,6 +17,8 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
     } else if (!options.sample && !app.RunUntilHome(30.0f)) {
         std::cerr << "game: the home screen did not appear (see the log)\n";
         if (options.screenshot.empty()) return 1;
+    } else if (options.markHome) {
+        std::cout << "home" << std::endl;
     }
     if (options.sample && !options.frames) app.StepFrame();
     std::string error;
