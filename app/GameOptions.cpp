@@ -31,6 +31,7 @@ const char* GameOptions::Usage() {
     return "usage: game [options]\n"
            "  --headless           run without a window, drawing offscreen (fixed 1/60 s frames)\n"
            "  --draw               headless: draw every frame as a window does (benchmarks, profiling)\n"
+           "  --mark-home          headless: print \"home\" on stdout once the home screen's first frame is done\n"
            "  --screenshot FILE    headless: write the first frame of the home screen as PNG and quit\n"
            "  --script FILE        headless: play a scenario script (docs/scenarios.md); exit 0 passed,\n"
            "                       1 an expectation failed, 2 the script could not run\n"
@@ -76,6 +77,8 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             headless = true;
         } else if (a == "--draw") {
             draw = true;
+        } else if (a == "--mark-home") {
+            markHome = true;
         } else if (a == "--sample") {
             sample = true;
         } else if (a == "--animate") {

@@ -14,6 +14,9 @@ struct GameOptions {
     bool animate = false;
     // Headless: draw every frame as a window does (benchmarks, profiling); tests leave it off.
     bool draw = false;
+    // Headless: a line on stdout as soon as the home window's first frame is done (benchmarks
+    // time start-up to it, without the shut-down after).
+    bool markHome = false;
     std::string screenshot;
     std::string script;
     int width = 0;

@@ -1,5 +1,8 @@
 #include <iostream>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "GameApp.h"
 #include "Monkey.h"
@@ -14,6 +17,8 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
     } else if (!options.sample && !app.RunUntilHome(30.0f)) {
         std::cerr << "game: the home screen did not appear (see the log)\n";
         if (options.screenshot.empty()) return 1;
+    } else if (options.markHome) {
+        std::cout << "home" << std::endl;
     }
     if (options.sample && !options.frames) app.StepFrame();
     std::string error;
@@ -27,6 +32,12 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+    // Pixel buffers (a window-sized one is 10 MB) are mapped on their own and go back to the
+    // system when freed. Left to itself glibc raises this threshold after the first such free,
+    // and later buffers then come from the heap, which keeps what they leave behind.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     // Set-up: options, the script, then the app with every service and the start-up scene.
     GameOptions options;
     std::string error;

@@ -14,6 +14,9 @@ int main(int argc, char** argv) {
     SDL_SetRenderDrawColor(renderer, 250, 240, 220, 255);
     SDL_RenderClear(renderer);
     SDL_RenderPresent(renderer);
+    // The moment the benchmark times, as the game's --mark-home does.
+    std::puts("drawn");
+    std::fflush(stdout);
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(surface);
     SDL_Quit();

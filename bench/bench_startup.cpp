@@ -1,7 +1,8 @@
 // Start-up and memory of the game against a bare SDL2 program, side by side in one run:
 // process start to the home window (nothing drawn), to the first drawn home frame at several
-// sizes with a cold and a warm sprite cache, and the peak resident memory through levels 1-3
-// drawn every frame. Each game run alternates with a bare run; medians of RUNS each.
+// sizes with a cold and a warm sprite cache (timed to the line each prints at that moment; the
+// run to its exit is shown too), and the peak resident memory through levels 1-3 drawn every
+// frame. Each game run alternates with a bare run; medians of RUNS each.
 // Usage: bench_startup [RUNS]   (tab-separated lines: figure, size, game, bare, ratio)
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,34 +12,50 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 struct Run {
-    double ms;
+    double ms;      // start to the program's first line on stdout (its first drawn home frame)
+    double exitMs;  // start to its exit
     long maxRssKb;
     int status;
 };
 
+// Runs the program; its stdout is read until the end, the first line timed.
 Run Launch(const std::vector<std::string>& args) {
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0) return {0, 0, 0, -1};
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "w", stdout);
+        dup2(out[1], STDOUT_FILENO);
+        close(out[0]);
+        close(out[1]);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    close(out[1]);
+    double firstLine = -1;
+    char buf[4096];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
+        if (n < 0) break;
+        if (firstLine < 0 && std::memchr(buf, '\n', static_cast<size_t>(n)))
+            firstLine = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    }
+    close(out[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    return {ms, usage.ru_maxrss, status};
+    return {firstLine < 0 ? ms : firstLine, ms, usage.ru_maxrss, status};
 }
 
 double Median(std::vector<double> v) {
@@ -78,7 +95,7 @@ int main(int argc, char** argv) {
         std::vector<double> g, b;
         for (int i = 0; i < runs; ++i) {
             fresh();
-            const Run r = Launch({game, "--headless", "--data-dir", data.string()});
+            const Run r = Launch({game, "--headless", "--mark-home", "--data-dir", data.string()});
             if (!Ok(r)) return fail("start to home", r);
             g.push_back(r.ms);
             b.push_back(Launch({bare}).ms);
@@ -89,18 +106,23 @@ int main(int argc, char** argv) {
     // and warm (the data folder of the run before).
     for (const char* size : {"720x1584", "1080x2376", "1440x3168"}) {
         for (bool warm : {false, true}) {
-            std::vector<double> g, b;
+            std::vector<double> g, b, gExit, bExit;
             fresh();
-            if (warm) Launch({game, "--headless", "--draw", "--size", size, "--data-dir", data.string()});
+            if (warm) Launch({game, "--headless", "--draw", "--mark-home", "--size", size, "--data-dir", data.string()});
             for (int i = 0; i < runs; ++i) {
                 if (!warm) fresh();
-                const Run r = Launch({game, "--headless", "--draw", "--size", size, "--data-dir", data.string()});
+                const Run r = Launch({game, "--headless", "--draw", "--mark-home", "--size", size, "--data-dir", data.string()});
                 if (!Ok(r)) return fail("first drawn frame", r);
                 g.push_back(r.ms);
-                b.push_back(Launch({bare, size}).ms);
+                gExit.push_back(r.exitMs);
+                const Run floor = Launch({bare, size});
+                b.push_back(floor.ms);
+                bExit.push_back(floor.exitMs);
             }
             Line(warm ? "start to first drawn home frame, cache warm" : "start to first drawn home frame, cache cold", size,
                  Median(g), Median(b), "ms");
+            // The whole run, shut-down included (what this figure measured before the mark).
+            if (warm) Line("the same run to its exit, cache warm", size, Median(gExit), Median(bExit), "ms");
         }
     }
     // Peak memory through levels 1-3, drawn every frame.

@@ -13,7 +13,7 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '2'};
+constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '3'};
 constexpr int kMaxSide = 8192;
 
 #pragma pack(push, 1)
@@ -44,18 +44,23 @@ uint64_t Fnv(const void* data, size_t n, uint64_t h = 1469598103934665603ull) {
     return h;
 }
 
-// The pixels' checksum: eight bytes a step (a byte a step costs more than reading the file).
-// It finds damage, it is no defence against a forger: the folder is the player's own.
+// The pixels' checksum: four lanes of eight bytes a step, so the multiplications overlap (one
+// chain cost more than reading the file). It finds damage, it is no defence against a forger:
+// the folder is the player's own.
 uint64_t Checksum(const void* data, size_t n, uint64_t h) {
     const auto* p = static_cast<const unsigned char*>(data);
+    constexpr uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    uint64_t lane[4] = {h, h ^ 0x243F6A8885A308D3ull, h ^ 0x13198A2E03707344ull, h ^ 0xA4093822299F31D0ull};
     size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        uint64_t w;
-        std::memcpy(&w, p + i, 8);
-        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
-        h ^= h >> 29;
-    }
-    return Fnv(p + i, n - i, h);
+    for (; i + 32 <= n; i += 32)
+        for (int k = 0; k < 4; ++k) {
+            uint64_t w;
+            std::memcpy(&w, p + i + 8 * k, 8);
+            lane[k] = (lane[k] ^ w) * kMul;
+            lane[k] ^= lane[k] >> 29;
+        }
+    for (int k = 0; k < 4; ++k) h = (h ^ lane[k]) * kMul;
+    return Fnv(p + i, n - i, h ^ (h >> 29));
 }
 }  // namespace
 
@@ -108,6 +113,28 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) 
     return e;
 }
 
+namespace {
+bool HeaderFits(const Header& hd, uint64_t sourceHash, int w, int h) {
+    return std::memcmp(hd.magic, kMagic, sizeof kMagic) == 0 && hd.sourceHash == sourceHash && hd.askedW == static_cast<uint32_t>(w) &&
+           hd.askedH == static_cast<uint32_t>(h) && hd.w >= 1 && hd.h >= 1 && hd.w <= kMaxSide && hd.h <= kMaxSide && hd.flags <= 1 &&
+           KnownFormat(hd.format) && hd.aspect >= 0.0f && hd.aspect < 1e6f;
+}
+uintmax_t EntrySize(const Header& hd) { return sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4; }
+}  // namespace
+
+bool RasterDiskCache::Peek(uint64_t sourceHash, int w, int h, Shape& out) {
+    State& s = Get();
+    if (s.folder.empty()) return false;
+    const fs::path path = EntryPath(sourceHash, w, h);
+    std::ifstream in(path, std::ios::binary);
+    Header hd{};
+    std::error_code ec;
+    if (!in || !in.read(reinterpret_cast<char*>(&hd), sizeof hd) || !HeaderFits(hd, sourceHash, w, h) || fs::file_size(path, ec) != EntrySize(hd) || ec)
+        return false;
+    out = {static_cast<int>(hd.w), static_cast<int>(hd.h), hd.flags == 1, hd.aspect};
+    return true;
+}
+
 RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, const Target& target) {
     State& s = Get();
     if (s.folder.empty()) return {};
@@ -127,13 +154,9 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     };
     Header hd{};
     if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return reject("is cut short");
-    if (std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0 || hd.sourceHash != sourceHash || hd.askedW != static_cast<uint32_t>(w) ||
-        hd.askedH != static_cast<uint32_t>(h) || hd.w < 1 || hd.h < 1 || hd.w > kMaxSide || hd.h > kMaxSide || hd.flags > 1 || !KnownFormat(hd.format) ||
-        !(hd.aspect >= 0.0f && hd.aspect < 1e6f))
-        return reject("has a bad header");
+    if (!HeaderFits(hd, sourceHash, w, h)) return reject("has a bad header");
     std::error_code ec;
-    const uintmax_t expected = sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4;
-    if (fs::file_size(path, ec) != expected || ec) return reject("has the wrong size");
+    if (fs::file_size(path, ec) != EntrySize(hd) || ec) return reject("has the wrong size");
     void* pixels = nullptr;
     int pitch = 0;
     const size_t row = static_cast<size_t>(hd.w) * 4;
@@ -144,10 +167,16 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     }
     bool ok = true;
     uint64_t sum = 1469598103934665603ull;
-    for (uint32_t y = 0; y < hd.h && ok; ++y) {
-        char* dst = static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-        ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(row)));
-        sum = Checksum(dst, row, sum);
+    if (static_cast<size_t>(pitch) == row) {
+        // Rows back to back: one read, one pass.
+        ok = static_cast<bool>(in.read(static_cast<char*>(pixels), static_cast<std::streamsize>(row * hd.h)));
+        for (uint32_t y = 0; y < hd.h && ok; ++y) sum = Checksum(static_cast<char*>(pixels) + y * row, row, sum);
+    } else {
+        for (uint32_t y = 0; y < hd.h && ok; ++y) {
+            char* dst = static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
+            ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(row)));
+            sum = Checksum(dst, row, sum);
+        }
     }
     ok = ok && sum == hd.checksum;
     target.close(ok);

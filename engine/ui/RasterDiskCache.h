@@ -46,6 +46,14 @@ public:
     static Entry Load(uint64_t sourceHash, int w, int h);
     // The same, written into the target's memory (the entry has no surface).
     static Entry Load(uint64_t sourceHash, int w, int h, const Target& target);
+    // What an entry holds, from its header alone (its size and opacity, not its pixels, which
+    // Load checks): false when there is none or the header is wrong.
+    struct Shape {
+        int w = 0, h = 0;
+        bool opaque = false;
+        float aspect = 0.0f;
+    };
+    static bool Peek(uint64_t sourceHash, int w, int h, Shape& out);
     // Stores a copy of the surface (any format) for the size asked for; then trims the folder.
     static void Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect);
 

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "engine/core/Engine.h"
-#include "engine/core/FileResolver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/DrawOrder.h"
 #include "engine/ui/Image.h"
@@ -180,7 +179,7 @@ bool Renderer::DrawScene() {
     _signature = kFnvSeed;
     Mix(_clear);
     Mix(static_cast<uint64_t>(static_cast<uint32_t>(screen.w)) << 32 | static_cast<uint32_t>(screen.h));
-    Mix(FileResolver::Generation());
+    Mix(_cache.ContentGeneration());
     const uint64_t frameKey = _signature;
     _signature = kFnvSeed;
     std::swap(_items, _lastItems);
@@ -209,6 +208,7 @@ bool Renderer::DrawScene() {
         const uint64_t scene = top < _items.size() && Contains(_items[top].cover, screen) ? _items[top].hash : 0;
         if (scene != _scene) _cache.SceneChanged();
         _scene = scene;
+        _cache.LetGoUndrawn();
     }
 
     // What changed: the draws that differ between the two frames, their old and new places.

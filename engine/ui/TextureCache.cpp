@@ -61,6 +61,8 @@ void TextureCache::Clear() {
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
     _known.clear();
+    _fontFiles.clear();
+    ++_contentGeneration;
     _letGo.clear();
     _bytes = 0;
     for (auto& [key, f] : _fonts)
@@ -83,29 +85,33 @@ std::string TextureCache::TintSuffix(SDL_Color tint) {
     return suffix;
 }
 
-void TextureCache::SceneChanged() { _graceFrom = _frame; }
 
 void TextureCache::Touch(const std::string& key, SDL_Color tint) {
     if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = _frame;
+    else if (auto k = _known.find(key); k != _known.end()) _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
     if (!_bakeTints || (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255)) return;
     if (auto it = _textures.find(key + TintSuffix(tint)); it != _textures.end()) it->second.lastUsed = _frame;
 }
 
 namespace {
 bool AllOpaque(SDL_Surface* s) {
-    if (!s->format->Amask) return true;
-    SDL_Surface* argb = s->format->format == SDL_PIXELFORMAT_ARGB8888 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!argb) return false;
+    const SDL_PixelFormat* f = s->format;
+    if (!f->Amask) return true;
+    // Read in place: a converted copy of a window-sized picture would be another 10 MB.
+    const bool direct = f->BytesPerPixel == 4;
+    SDL_Surface* px = direct ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!px) return false;
+    const Uint32 mask = px->format->Amask;
     bool opaque = true;
-    for (int y = 0; y < argb->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-        for (int x = 0; x < argb->w; ++x)
-            if ((row[x] >> 24) != 0xFF) {
+    for (int y = 0; y < px->h && opaque; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) + y * px->pitch);
+        for (int x = 0; x < px->w; ++x)
+            if ((row[x] & mask) != mask) {
                 opaque = false;
                 break;
             }
     }
-    if (argb != s) SDL_FreeSurface(argb);
+    if (px != s) SDL_FreeSurface(px);
     return opaque;
 }
 }  // namespace
@@ -157,6 +163,7 @@ TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, 
     e.returned = _letGo.erase(it->first) > 0;
     e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     _bytes += e.bytes;
+    _stats.peakBytes = std::max(_stats.peakBytes, _bytes);
     // Sprites and shapes: what a look-only walk needs of them once they are let go.
     if (it->first.starts_with("S|") || it->first.starts_with("P|")) _known[it->first] = {w, h, opaque};
     return {t, w, h, opaque, &it->first};
@@ -234,19 +241,70 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     return b;
 }
 
+TextureCache::FileId TextureCache::Identify(const std::string& location) {
+    FileId id;
+    const auto path = FileResolver::Resolve(location);
+    if (!path) return id;
+    std::error_code ec;
+    id.path = path->string();
+    id.size = std::filesystem::file_size(*path, ec);
+    const auto when = std::filesystem::last_write_time(*path, ec);
+    if (!ec) id.modified = static_cast<int64_t>(when.time_since_epoch().count());
+    return id;
+}
+
+void TextureCache::ForgetPrefix(const std::string& prefix) {
+    std::vector<std::string> keys;
+    for (const auto& [key, e] : _textures)
+        if (key.starts_with(prefix)) keys.push_back(key);
+    for (const auto& key : keys) EraseEvicted(key);
+    std::erase_if(_known, [&](const auto& k) { return k.first.starts_with(prefix); });
+    std::erase_if(_letGo, [&](const std::string& k) { return k.starts_with(prefix); });
+}
+
 void TextureCache::BeginFrame() {
     if (_rootsGeneration == FileResolver::Generation()) return;
-    // Locations may now resolve to other files: forget what they were.
     _rootsGeneration = FileResolver::Generation();
-    Clear();
-    _sources.clear();
-    _warned.clear();
+    // A package becoming ready or an update changes the roots; most locations still name the
+    // same files, and their textures (a window-sized background among them) stay.
+    bool forgot = false;
+    for (auto it = _sources.begin(); it != _sources.end();) {
+        if (Identify(it->first) == it->second.file) {
+            ++it;
+            continue;
+        }
+        ForgetPrefix("S|" + it->first);
+        it = _sources.erase(it);
+        forgot = true;
+    }
+    for (auto it = _fontFiles.begin(); it != _fontFiles.end();) {
+        if (Identify(it->first) == it->second) {
+            ++it;
+            continue;
+        }
+        for (auto f = _fonts.begin(); f != _fonts.end();) {
+            if (f->first.first != it->first) {
+                ++f;
+                continue;
+            }
+            if (f->second) TTF_CloseFont(f->second);
+            f = _fonts.erase(f);
+        }
+        ForgetPrefix("T|" + it->first + "|");
+        it = _fontFiles.erase(it);
+        forgot = true;
+    }
+    if (forgot) {
+        ++_contentGeneration;
+        _warned.clear();
+    }
 }
 
 TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     auto it = _sources.find(location);
     if (it != _sources.end()) return it->second;
     Source& src = _sources[location];
+    src.file = Identify(location);
     const auto path = FileResolver::Resolve(location);
     if (!path) {
         src.missing = true;
@@ -273,6 +331,11 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     const std::string key = src.svg ? "S|" + location + "|" + std::to_string(w) + "x" + std::to_string(h) : "S|" + location;
     if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
     if (auto k = _known.find(key); _lookOnly && k != _known.end()) return {nullptr, k->second.w, k->second.h, k->second.opaque, &k->first, true};
+    if (_lookOnly && src.svg) {
+        // On disk: its size and opacity are all a look-up needs; the pixels come when drawn, once
+        // what the frame no longer draws has made room.
+        if (const Known* k = PeekDisk(key, src.hash, w, h, &src.aspect)) return {nullptr, k->w, k->h, k->opaque, &_known.find(key)->first, true};
+    }
 
     SDL_Surface* surface = nullptr;
     if (src.svg) {
@@ -300,8 +363,31 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     ++_stats.spriteRasterisations;
     // Opacity is found once, here, and kept with the pixels.
     const bool opaque = AllOpaque(surface);
-    if (src.svg) RasterDiskCache::Save(src.hash, w, h, surface, opaque, src.aspect);
+    if (src.svg) {
+        RasterDiskCache::Save(src.hash, w, h, surface, opaque, src.aspect);
+        if (Block b = SetAside(key, surface, opaque, src.hash, w, h); b.unmade) return b;
+    }
     return Store(key, surface, opaque ? 1 : 0);
+}
+
+TextureCache::Block TextureCache::SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h) {
+    // A look-up that would pass the budget while what the frame no longer draws is still held
+    // (a new scene's background): the pixels wait on disk and come when drawn, after the
+    // frame has let the old ones go.
+    const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
+    RasterDiskCache::Shape stored;
+    if (!_lookOnly || _bytes + bytes <= _budget || !RasterDiskCache::Peek(hash, w, h, stored)) return {};
+    const Known& k = _known[key] = {surface->w, surface->h, opaque};
+    SDL_FreeSurface(surface);
+    surface = nullptr;
+    return {nullptr, k.w, k.h, k.opaque, &_known.find(key)->first, true};
+}
+
+const TextureCache::Known* TextureCache::PeekDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
+    RasterDiskCache::Shape shape;
+    if (!RasterDiskCache::Enabled() || !RasterDiskCache::Peek(hash, w, h, shape)) return nullptr;
+    if (aspect && *aspect <= 0.0f && shape.aspect > 0.0f) *aspect = shape.aspect;
+    return &(_known[key] = {shape.w, shape.h, shape.opaque});
 }
 
 TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
@@ -351,6 +437,8 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     // The SVG's aspect is the node's, so the width alone fixes the size.
     const std::string svg = ShapeSvg(shape, size, radius);
     const uint64_t hash = RasterDiskCache::Hash(svg);
+    if (_lookOnly)
+        if (const Known* k = PeekDisk(key, hash, w, h, nullptr)) return {nullptr, k->w, k->h, k->opaque, &_known.find(key)->first, true};
     if (Block b = FromDisk(key, hash, w, h, nullptr); b.texture) return b;
     SDL_Surface* surface = RasteriseSvg(svg, w, 0);
     if (!surface) return {};
@@ -358,6 +446,7 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     // An ellipse always has clear corners.
     const bool opaque = shape != Image::Shape::Circle && AllOpaque(surface);
     RasterDiskCache::Save(hash, w, h, surface, opaque, 0.0f);
+    if (Block b = SetAside(key, surface, opaque, hash, w, h); b.unmade) return b;
     return Store(key, surface, opaque ? 1 : 0);
 }
 
@@ -365,6 +454,7 @@ TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     const auto key = std::make_pair(location, pixelSize);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
     TTF_Font* font = nullptr;
+    _fontFiles.emplace(location, Identify(location));
     if (const auto path = FileResolver::Resolve(location)) {
         font = TTF_OpenFont(path->string().c_str(), pixelSize);
         if (!font) WarnOnce("font:" + location, "font \"" + location + "\" cannot be opened (" + TTF_GetError() + "); using Noto Sans CJK SC");
@@ -419,29 +509,40 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
     return Store(std::move(key), surface, 0);
 }
 
+void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
+    if (_bytes + coming <= _budget) return;
+    // The least recently drawn go, never what was drawn from frame keepFrom on, nor what came
+    // back after the budget let it go and was drawn in the last frames over the same scene (a
+    // panel shown again and again would otherwise be made again each time; a scene left, or
+    // what is drawn only once, goes at once).
+    std::vector<std::pair<uint64_t, std::string>> old;
+    for (const auto& [key, e] : _textures)
+        if (e.lastUsed < keepFrom && (!e.returned || e.lastUsed < _graceFrom || _frame - e.lastUsed > _graceFrames))
+            old.emplace_back(e.lastUsed, key);
+    std::sort(old.begin(), old.end());
+    for (const auto& [used, key] : old) {
+        if (_bytes + coming <= _budget) break;
+        // Remembered, with its tinted copies, to know it if it comes back (a bounded set).
+        if (_letGo.size() > kLetGoKept) _letGo.clear();
+        if (auto it = _textures.find(key); it != _textures.end()) {
+            _letGo.insert(key);
+            _letGo.insert(it->second.variants.begin(), it->second.variants.end());
+        }
+        EraseEvicted(key);
+    }
+}
+
+void TextureCache::SceneChanged() { _graceFrom = _frame; }
+
+void TextureCache::LetGoUndrawn() {
+    EvictOverBudget(_frame, _coming);
+    _coming = 0;
+}
+
 void TextureCache::EndFrame() {
     ++_frame;
-    if (_bytes > _budget) {
-        // Over the budget: the least recently drawn go, never what this frame drew, nor what
-        // came back after the budget let it go and was drawn in the last frames over the same
-        // scene (a panel shown again and again would otherwise be made again each time; a
-        // scene left, or what is drawn only once, goes at once).
-        std::vector<std::pair<uint64_t, std::string>> old;
-        for (const auto& [key, e] : _textures)
-            if (e.lastUsed + 1 < _frame && (!e.returned || e.lastUsed < _graceFrom || _frame - e.lastUsed > _graceFrames))
-                old.emplace_back(e.lastUsed, key);
-        std::sort(old.begin(), old.end());
-        for (const auto& [used, key] : old) {
-            if (_bytes <= _budget) break;
-            // Remembered, with its tinted copies, to know it if it comes back (a bounded set).
-            if (_letGo.size() > kLetGoKept) _letGo.clear();
-            if (auto it = _textures.find(key); it != _textures.end()) {
-                _letGo.insert(key);
-                _letGo.insert(it->second.variants.begin(), it->second.variants.end());
-            }
-            EraseEvicted(key);
-        }
-    }
+    _coming = 0;
+    EvictOverBudget(_frame - 1, 0);
     if (_frame % kEvictEveryFrames != 0) return;
     std::vector<std::string> stale;
     for (const auto& [key, e] : _textures)

@@ -32,6 +32,7 @@ public:
         uint64_t evictions = 0;
         size_t liveTextures = 0;
         size_t liveBytes = 0;  // pixels held by textures
+        size_t peakBytes = 0;  // the most ever held at once
     };
     struct Block {
         SDL_Texture* texture = nullptr;
@@ -77,9 +78,16 @@ public:
     // What lies under the frame (its topmost opaque cover of the window) is another: what was
     // drawn before has no grace left against the budget.
     void SceneChanged();
+    // Once the frame's draws are known (looked up and touched), before it paints: over the
+    // budget, what this frame does not draw goes now, so the textures a frame makes are never
+    // held beside those of what it replaces (a level coming in after another, or a new scene).
+    void LetGoUndrawn();
 
-    // Called before drawing: starts over when the asset search roots have changed.
+    // Called before drawing: when the asset search roots have changed, forgets what was made
+    // from files that now resolve elsewhere (or newly resolve), and keeps the rest.
     void BeginFrame();
+    // Changes whenever BeginFrame forgot anything: a texture under a known key may now differ.
+    uint64_t ContentGeneration() const { return _contentGeneration; }
     // Called once per drawn frame.
     void EndFrame();
     Stats GetStats() const;
@@ -112,7 +120,18 @@ private:
         std::vector<std::string> variants;  // keys of its tinted copies
         bool returned = false;              // made again after the budget let it go
     };
+    // Which file a location resolved to: a root change that leaves it the same keeps its textures.
+    struct FileId {
+        std::string path;  // empty: resolved to nothing
+        uintmax_t size = 0;
+        int64_t modified = 0;
+        bool operator==(const FileId&) const = default;
+    };
+    static FileId Identify(const std::string& location);
+    // Forgets every texture whose key starts with the prefix (with its tinted copies).
+    void ForgetPrefix(const std::string& prefix);
     struct Source {
+        FileId file;
         bool missing = false;
         bool svg = false;
         std::string bytes;
@@ -126,10 +145,19 @@ private:
     Block Adopt(std::string key, SDL_Texture* texture, int w, int h, bool opaque);
     // The entry of the disk cache for these source bytes at this size, as a texture; empty if
     // there is none (or it was damaged). Sets *aspect when it is not known yet.
+    struct Known;
+    // Look-only: what the disk cache's header says of the entry, kept as known; null if none.
+    const Known* PeekDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
+    // Look-only, past the budget, with the pixels saved on disk: frees the surface (null after)
+    // and gives an unmade block; an empty block otherwise (the surface is the caller's still).
+    Block SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h);
     Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
     void Erase(const std::string& key);
     // Erase for eviction: counted, and dropped from its source's tinted copies.
     void EraseEvicted(const std::string& key);
+    // Over the budget: lets the least recently drawn go, keeping what was drawn from frame
+    // keepFrom on; coming: bytes of textures this frame draws that are still to be made.
+    void EvictOverBudget(uint64_t keepFrom, size_t coming);
     static std::string TintSuffix(SDL_Color tint);
     Source& LoadSource(const std::string& location);
     void WarnOnce(const std::string& what, const std::string& line);
@@ -145,6 +173,9 @@ private:
     std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
     bool _lookOnly = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+    std::unordered_map<std::string, FileId> _fontFiles;  // by location
+    uint64_t _contentGeneration = 0;
+    size_t _coming = 0;  // bytes of touched textures not made yet, this frame
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;

@@ -2,9 +2,11 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 
+#include "../support/TempDir.h"
 #include "UiTestSupport.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayout.h"
@@ -251,6 +253,33 @@ TEST_F(RenderTest, NewSearchRootsAreLookedUpAfresh) {
     engine::FileResolver::SetSearchRoots({uitest::DataDir()});
     _platform->Render();
     EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "found now: the blue disc";
+}
+
+// Packages becoming ready change the roots every few frames at start: what still resolves to
+// the same file keeps its texture (a window-sized background is costly to make again), what
+// now resolves elsewhere is made again from the new file.
+TEST_F(RenderTest, ARootChangeRemakesOnlyWhatNowResolvesElsewhere) {
+    TempDir empty("bp-roots-empty"), other("bp-roots-other");
+    {
+        std::ofstream(other.Path() / "star.svg")
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' fill='#00FF00'/></svg>";
+    }
+    AddImage(_canvas, "S", {0, 0}, {300, 300}, {1, 1, 1, 1})->SetSprite("star.svg");
+    AddText(_canvas, "T", {0, 800}, {1000, 300}, "第1关", 100);
+    _platform->Render();
+    const auto first = Stats();
+    ASSERT_TRUE(Near(PixelAtWorld({0, 0}), 0, 0, 255));
+
+    engine::FileResolver::SetSearchRoots({empty.Path(), uitest::DataDir()});
+    _platform->Render();
+    EXPECT_EQ(Stats().spriteRasterisations, first.spriteRasterisations) << "same file: kept";
+    EXPECT_EQ(Stats().textRasterisations, first.textRasterisations) << "same font: kept";
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 0, 255));
+
+    engine::FileResolver::SetSearchRoots({other.Path(), uitest::DataDir()});
+    _platform->Render();
+    EXPECT_EQ(Stats().spriteRasterisations, first.spriteRasterisations + 1) << "another file: made again";
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 255, 0)) << "the new file is what is drawn";
 }
 
 TEST_F(RenderTest, MissingSpritesAndBrokenFilesDrawFlatAndWarnOnce) {

@@ -1,5 +1,9 @@
+#include <fstream>
+
+#include "../support/TempDir.h"
 #include "UiTestSupport.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RasterDiskCache.h"
 
 namespace {
 
@@ -85,6 +89,40 @@ TEST_F(TextureBudgetTest, APanelShownAgainSoonIsKeptOverTheSameScene) {
     Frames(2);
     EXPECT_GT(cache.GetStats().evictions, before);
     EXPECT_LT(cache.GetStats().liveTextures, withPanel);
+}
+
+// A scene coming in over the budget (a level after the home window, each with its own
+// window-sized background): what the old one drew goes before the new one's textures are
+// made, so the two are never held at once, whether the new background is rasterised now
+// (cold) or read from the sprite cache (warm).
+TEST_F(TextureBudgetTest, ANewSceneIsNeverHeldBesideTheOneItReplaces) {
+    TempDir sprites("bp-budget-sprites"), disk("bp-budget-disk");
+    for (const char* colour : {"#3366CC", "#CC6633"}) {
+        std::ofstream(sprites.Path() / (std::string("bg") + (colour + 1) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='1440' height='3168'><rect width='1440' height='3168' fill='" << colour
+            << "'/><circle cx='720' cy='1584' r='400' fill='#FFFFFF'/></svg>";
+    }
+    engine::FileResolver::SetSearchRoots({sprites.Path(), uitest::DataDir()});
+    engine::RasterDiskCache::SetFolder(disk.Path());
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    cache.SetBudget(1);
+    for (const bool warm : {false, true}) {
+        SCOPED_TRACE(warm ? "warm" : "cold");
+        if (warm) cache.Clear();
+        Node* a = Add(_canvas, "A", {0, 0}, {1440, 3168});
+        a->AddComponent<engine::Image>()->SetSprite("bg3366CC.svg");
+        _platform->Render();
+        const size_t one = cache.GetStats().liveBytes;
+        ASSERT_GT(one, 1000000u) << "a window-sized texture";
+        Node::Destroy(a);
+        Add(_canvas, "B", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetSprite("bgCC6633.svg");
+        Frames();
+        _platform->Render();
+        EXPECT_LT(cache.GetStats().peakBytes, one + one / 2) << "never both backgrounds at once";
+        EXPECT_TRUE(uitest::Near(PixelAtWorld({0, -1200}), 0xCC, 0x66, 0x33, 4)) << "the new scene is drawn";
+        Node::Destroy(_canvas->Find("B"));
+        Frames();
+    }
 }
 
 }  // namespace
