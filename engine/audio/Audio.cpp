@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -81,10 +80,20 @@ void CloseResult(AudioDeviceResult& result) {
 
 // What the main thread and the audio thread share: `result` is the thread's until `done`.
 struct Audio::Opening {
+    DeviceOpener opener;
     std::atomic<bool> stop{false};
     std::atomic<bool> done{false};
     AudioDeviceResult result;
 };
+
+// An SDL thread rather than a std::thread: SDL frees what it keeps per thread (its error text)
+// only for threads of its own.
+int SDLCALL Audio::RunOpening(void* data) {
+    auto* opening = static_cast<Opening*>(data);
+    opening->result = opening->opener(opening->stop);
+    opening->done.store(true, std::memory_order_release);
+    return 0;
+}
 
 void Audio::DisableDevice() { Settings().deviceDisabled = true; }
 
@@ -139,20 +148,23 @@ void Audio::OnMainThreadStep() {
 
 void Audio::StartOpening() {
     _opening = std::make_unique<Opening>();
-    if (kAudioThread) {
-        Opening* opening = _opening.get();
-        _thread = std::thread([opening, opener = _opener] {
-            opening->result = opener(opening->stop);
-            opening->done.store(true, std::memory_order_release);
-        });
-    } else {
-        _opening->result = _opener(_opening->stop);
+    _opening->opener = _opener;
+    if (kAudioThread) _thread = SDL_CreateThread(&Audio::RunOpening, "audio", _opening.get());
+    if (!_thread) {
+        // No thread to be had: the device opens here, as on a page without threads.
+        if (kAudioThread) Log::Warning("audio", std::string("no thread to open the device on (") + SDL_GetError() + ")");
+        RunOpening(_opening.get());
         TakeDevice();
     }
 }
 
+void Audio::JoinThread() {
+    if (_thread) SDL_WaitThread(_thread, nullptr);
+    _thread = nullptr;
+}
+
 void Audio::TakeDevice() {
-    if (_thread.joinable()) _thread.join();
+    JoinThread();
     AudioDeviceResult result = std::move(_opening->result);
     _opening.reset();
     StopWaiting();
@@ -182,7 +194,7 @@ void Audio::Close() {
         // Still opening: the thread is told to start nothing more and waited for.
         _opening->stop.store(true);
         _opening->stop.notify_all();
-        if (_thread.joinable()) _thread.join();
+        JoinThread();
         CloseResult(_opening->result);
         _opening.reset();
         Log::Debug("audio: closed while the device was still opening");

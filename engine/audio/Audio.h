@@ -4,7 +4,6 @@
 #include <map>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/audio/MixerLibrary.h"
@@ -74,8 +73,10 @@ public:
 
 private:
     struct Opening;
+    static int SDLCALL RunOpening(void* opening);
     void OnMainThreadStep();
     void StartOpening();
+    void JoinThread();
     void TakeDevice();
     void LoadChunk(AudioClip& clip);
     void Close();
@@ -87,7 +88,7 @@ private:
     int _framesSeen = 0;
     DeviceOpener _opener;
     std::unique_ptr<Opening> _opening;  // shared with the audio thread while it runs
-    std::thread _thread;
+    SDL_Thread* _thread = nullptr;
     ScopedFrameHook _hook;
     ScopedDueSource _due;
     ComponentRef<AudioSource> _music;

@@ -10,8 +10,13 @@
 namespace {
 
 TEST(MixerLibrary, BindsEveryFunctionFromTheSystemLibraryTheProgramDoesNotLink) {
-    EXPECT_EQ(dlopen(engine::MixerLibrary::FileName, RTLD_NOW | RTLD_NOLOAD), nullptr)
-        << "SDL_mixer is loaded before it is asked for: something links it again";
+    void* linked = dlopen(engine::MixerLibrary::FileName, RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(linked, nullptr) << "SDL_mixer is loaded before it is asked for: something links it again";
+    if (linked) dlclose(linked);
+    dlerror();  // the failed look-up's message, which would otherwise stay allocated
+    // fluidsynth's OpenMP runtime (libgomp) loses 8 bytes of its start-up when it is unloaded
+    // with SDL_mixer; kept loaded, the leak checker finds them still reachable.
+    if (!dlopen("libgomp.so.1", RTLD_NOW | RTLD_NODELETE)) dlerror();
     std::string error;
     auto mixer = engine::MixerLibrary::Load(error);
     ASSERT_TRUE(mixer) << error;
