@@ -71,6 +71,8 @@ void GameApp::Shutdown() {
     // The web mode's downloads last for one run only (a crashed run's go at the next start).
     std::filesystem::path webSession;
     if (_engine) webSession = engine::UpdateSettings::Current().sessionFolder;
+    // The audio thread may still be starting SDL's audio: it is done before the window's SDL goes.
+    if (_engine) engine::Audio::Shutdown();
     _window = nullptr;
     _platform.reset();
     _engine.reset();

@@ -1,14 +1,12 @@
 #include "engine/audio/AudioClip.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include "engine/core/Log.h"
 
 namespace engine {
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const std::filesystem::path& file,
-                                           bool withDevice) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const std::filesystem::path& file) {
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
@@ -19,21 +17,11 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const st
     SDL_FreeWAV(samples);
     std::shared_ptr<AudioClip> clip(new AudioClip());
     clip->_location = location;
+    clip->_file = file;
     const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     if (frameBytes > 0 && spec.freq > 0)
         clip->_length = static_cast<float>(static_cast<double>(bytes) / frameBytes / spec.freq);
-    if (withDevice) {
-        clip->_chunk = Mix_LoadWAV(file.string().c_str());
-        if (!clip->_chunk) Log::Warning("audio", file.string() + ": the mixer refused the clip (" + Mix_GetError() + ")");
-    }
     return clip;
-}
-
-AudioClip::~AudioClip() { ReleaseChunk(); }
-
-void AudioClip::ReleaseChunk() {
-    if (_chunk) Mix_FreeChunk(_chunk);
-    _chunk = nullptr;
 }
 
 }  // namespace engine

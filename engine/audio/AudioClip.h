@@ -2,33 +2,38 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 struct Mix_Chunk;
 
 namespace engine {
 
-// One decoded WAV clip. Its length is known with or without an audio device; the mixer chunk
-// exists only while a device is open.
+// One WAV clip. Its length is known with or without an audio device; the mixer's copy of the
+// samples exists only while a device is open (the audio service makes and frees it with the
+// mixer's functions, which are its own).
 class AudioClip {
 public:
     // Reads the WAV at `file`; null (and an error line naming the file) when it cannot be read.
-    static std::shared_ptr<AudioClip> Load(const std::string& location, const std::filesystem::path& file,
-                                           bool withDevice);
-    ~AudioClip();
+    static std::shared_ptr<AudioClip> Load(const std::string& location, const std::filesystem::path& file);
+    ~AudioClip() = default;
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
 
     const std::string& Location() const { return _location; }
+    // The WAV file it was read from.
+    const std::filesystem::path& File() const { return _file; }
     // Playing time in seconds.
     float Length() const { return _length; }
     // The mixer's copy of the samples; null without a device.
     Mix_Chunk* Chunk() const { return _chunk; }
-    // Drops the mixer copy (the device is closing).
-    void ReleaseChunk();
+    // The audio service hands the mixer's copy over, and takes it back to free it.
+    void SetChunk(Mix_Chunk* chunk) { _chunk = chunk; }
+    Mix_Chunk* TakeChunk() { return std::exchange(_chunk, nullptr); }
 
 private:
     AudioClip() = default;
     std::string _location;
+    std::filesystem::path _file;
     float _length = 0.0f;
     Mix_Chunk* _chunk = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/TemplateContext.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 
@@ -54,7 +55,8 @@ void AudioSource::LoadClip() {
 
 void AudioSource::SetVolume(float volume) {
     _volume = std::clamp(std::isfinite(volume) ? volume : 1.0f, 0.0f, 1.0f);
-    if (_channel >= 0 && Audio::Instance().HasDevice()) Mix_Volume(_channel, MixerVolume(_volume));
+    if (_channel < 0) return;
+    if (const MixerLibrary* mixer = Audio::Instance().Mixer()) mixer->Volume(_channel, MixerVolume(_volume));
 }
 
 float AudioSource::ClipLength() const { return _clip ? _clip->Length() : 0.0f; }
@@ -68,18 +70,28 @@ void AudioSource::Play() {
     _startTime = Time::time();
     ++_playCount;
     Audio& audio = Audio::Instance();
-    if (audio.HasDevice() && _clip && _clip->Chunk()) {
-        // Own channel: restarting this source never touches another one.
-        Mix_HaltChannel(_channel);
-        Mix_Volume(_channel, MixerVolume(_volume));
-        Mix_PlayChannel(_channel, _clip->Chunk(), _loop ? -1 : 0);
+    if (audio.HasDevice()) {
+        StartOnDevice();
+    } else if (audio.WaitingForDevice() && _loop) {
+        // Music asked for before the device is there starts when it comes; a short sound is dropped.
+        audio.RememberMusic(*this);
     }
+}
+
+void AudioSource::StartOnDevice() {
+    const MixerLibrary* mixer = Audio::Instance().Mixer();
+    if (!mixer || !_clip || !_clip->Chunk() || _channel < 0) return;
+    // Own channel: restarting this source never touches another one.
+    mixer->HaltChannel(_channel);
+    mixer->Volume(_channel, MixerVolume(_volume));
+    mixer->PlayChannelTimed(_channel, _clip->Chunk(), _loop ? -1 : 0, -1);
 }
 
 void AudioSource::Stop() {
     if (!_playing) return;
     _playing = false;
-    if (_channel >= 0 && Audio::Instance().HasDevice()) Mix_HaltChannel(_channel);
+    if (_channel < 0) return;
+    if (const MixerLibrary* mixer = Audio::Instance().Mixer()) mixer->HaltChannel(_channel);
 }
 
 bool AudioSource::IsPlaying() const {

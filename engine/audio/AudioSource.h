@@ -47,7 +47,10 @@ public:
     void OnDestroy() override;
 
 private:
+    friend class Audio;
     void LoadClip();
+    // Plays the clip on the device from its beginning (at Play, or when the device arrives).
+    void StartOnDevice();
 
     std::string _clipLocation;
     std::shared_ptr<AudioClip> _clip;
