@@ -48,7 +48,7 @@ struct CurlLibrary {
 struct CurlLoad;
 
 // For tests: the library files tried instead of libcurl's while this context is current (empty:
-// the usual ones). What they load stays with the context.
+// the usual ones). What they load goes with this service: downloaders using it must go first.
 struct CurlLibraryNames {
     std::vector<std::string> names;
     std::unique_ptr<CurlLoad> loaded;
