@@ -13,7 +13,7 @@ struct CurlLoad {
         for (const std::string& file : files) {
             std::string error;
             if (TryFile(file, error)) return;
-            why += (why.empty() ? "" : "; ") + error;
+            if (why.find(error) == std::string::npos) why += (why.empty() ? "" : "; ") + error;
         }
         error = "libcurl cannot be loaded (" + (why.empty() ? std::string("no library named") : why) + ")";
     }
