@@ -52,3 +52,16 @@ add_custom_target(builtin
 # This libc++ has coroutines only as <experimental/coroutine> (engine/core/Routine.h), which
 # clang 14 flags as going away; there is nothing newer to move to with this Emscripten.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
+# A page has no sockets and opens no library (engine::SharedLibrary fails there), so no libcurl:
+# the downloader builds against curl's headers alone, for its types, and every download fails as
+# offline. The headers come from the native package through a folder that holds only them.
+file(GLOB BP_CURL_HEADERS /usr/include/curl/curl.h /usr/include/*/curl/curl.h)
+if(BP_CURL_HEADERS)
+  list(GET BP_CURL_HEADERS 0 BP_CURL_HEADER)
+  get_filename_component(BP_CURL_HEADER_DIR ${BP_CURL_HEADER} DIRECTORY)
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/curl-headers)
+  file(CREATE_LINK ${BP_CURL_HEADER_DIR} ${CMAKE_BINARY_DIR}/curl-headers/curl SYMBOLIC)
+  add_library(CURL::libcurl INTERFACE IMPORTED)
+  target_include_directories(CURL::libcurl INTERFACE ${CMAKE_BINARY_DIR}/curl-headers)
+endif()

@@ -1,12 +1,12 @@
 #include "engine/assets/HttpDownloader.h"
 
-#include <curl/curl.h>
 #include <unistd.h>
 
 #include <cassert>
 #include <cstdio>
-#include <mutex>
 #include <system_error>
+
+#include "engine/assets/CurlLibrary.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -14,6 +14,7 @@ namespace fs = std::filesystem;
 struct HttpDownloader::Transfer {
     Job job;
     Status status;
+    const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
     std::FILE* out = nullptr;
     std::uint64_t offset = 0;  // bytes of a resumed part kept in the file
@@ -23,19 +24,13 @@ struct HttpDownloader::Transfer {
 
 namespace {
 
-// libcurl's global set-up is process-wide by its own design; done once, never undone.
-void GlobalInit() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 size_t OnWrite(char* data, size_t size, size_t count, void* user) {
     auto& t = *static_cast<HttpDownloader::Transfer*>(user);
     const size_t n = size * count;
     if (!t.checkedStart) {
         t.checkedStart = true;
         long code = 0;
-        curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
+        t.curl->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &code);
         // A server that ignores the range sends the whole file again: start the file over.
         if (t.offset > 0 && code == 200) {
             // Opened for appending: after the cut, writes go to the new start.
@@ -56,18 +51,23 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 HttpDownloader::HttpDownloader(Limits limits) : _limits(limits) {
-    GlobalInit();
-    _multi = curl_multi_init();
+    // Without libcurl every download fails with the reason, as one without a network would.
+    _curl = CurlLibrary::Get(_unavailable);
+    if (_curl && !(_multi = _curl->multiInit())) _unavailable = "libcurl could not start (curl_multi_init)";
 }
 
 HttpDownloader::~HttpDownloader() {
     Cancel();
-    if (_multi) curl_multi_cleanup(static_cast<CURLM*>(_multi));
+    if (_multi) _curl->multiCleanup(static_cast<CURLM*>(_multi));
 }
 
+bool HttpDownloader::Available(std::string& error) { return CurlLibrary::Get(error) != nullptr; }
+
 bool HttpDownloader::IsAllowedUrl(const std::string& url, std::string& error, bool* loopback) {
-    GlobalInit();
-    CURLU* u = curl_url();
+    // curl's own parser: the host checked is the host curl would connect to.
+    const CurlLibrary* curl = CurlLibrary::Get(error);
+    if (!curl) return false;
+    CURLU* u = curl->url();
     if (!u) {
         error = "out of memory";
         return false;
@@ -75,10 +75,10 @@ bool HttpDownloader::IsAllowedUrl(const std::string& url, std::string& error, bo
     char* scheme = nullptr;
     char* host = nullptr;
     bool ok = false;
-    if (curl_url_set(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
+    if (curl->urlSet(u, CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) {
         error = "not a URL: " + url;
-    } else if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
-               curl_url_get(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
+    } else if (curl->urlGet(u, CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK ||
+               curl->urlGet(u, CURLUPART_HOST, &host, 0) != CURLUE_OK) {
         error = "no scheme or host in " + url;
     } else {
         const std::string s = scheme, h = host;
@@ -87,9 +87,9 @@ bool HttpDownloader::IsAllowedUrl(const std::string& url, std::string& error, bo
         if (s == "https" || (s == "http" && local)) ok = true;
         else error = s == "http" ? "plain HTTP is refused for " + h + " (use https)" : "scheme " + s + " is refused";
     }
-    curl_free(scheme);
-    curl_free(host);
-    curl_url_cleanup(u);
+    curl->free(scheme);
+    curl->free(host);
+    curl->urlCleanup(u);
     return ok;
 }
 
@@ -107,6 +107,10 @@ void HttpDownloader::StartQueued() {
     while (_running < _limits.maxTransfers && !_queued.empty()) {
         Transfer& t = *_transfers[static_cast<size_t>(_queued.front())];
         _queued.pop_front();
+        if (!_multi) {
+            t.status = {true, false, _unavailable};
+            continue;
+        }
         std::string error;
         bool loopback = false;
         if (!IsAllowedUrl(t.job.url, error, &loopback)) {
@@ -122,43 +126,51 @@ void HttpDownloader::StartQueued() {
             continue;
         }
         t.status.bytes = t.offset;
-        t.easy = curl_easy_init();
+        t.curl = _curl;
+        t.easy = _curl->easyInit();
+        if (!t.easy) {
+            std::fclose(t.out);
+            t.out = nullptr;
+            t.status = {true, false, "libcurl could not start a transfer (curl_easy_init)"};
+            continue;
+        }
         CURL* e = t.easy;
-        curl_easy_setopt(e, CURLOPT_URL, t.job.url.c_str());
-        curl_easy_setopt(e, CURLOPT_PRIVATE, &t);
-        curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
-        curl_easy_setopt(e, CURLOPT_WRITEDATA, &t);
-        curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FAILONERROR, 1L);
-        curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, _limits.connectTimeoutSeconds);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, _limits.lowSpeedBytesPerSecond);
-        curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, _limits.lowSpeedSeconds);
-        curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.job.maxBytes));
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
-        curl_easy_setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
-        curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);  // sizes are those of the bytes on the wire
+        const auto setopt = _curl->easySetopt;
+        setopt(e, CURLOPT_URL, t.job.url.c_str());
+        setopt(e, CURLOPT_PRIVATE, &t);
+        setopt(e, CURLOPT_WRITEFUNCTION, &OnWrite);
+        setopt(e, CURLOPT_WRITEDATA, &t);
+        setopt(e, CURLOPT_NOSIGNAL, 1L);
+        setopt(e, CURLOPT_FAILONERROR, 1L);
+        setopt(e, CURLOPT_CONNECTTIMEOUT, _limits.connectTimeoutSeconds);
+        setopt(e, CURLOPT_LOW_SPEED_LIMIT, _limits.lowSpeedBytesPerSecond);
+        setopt(e, CURLOPT_LOW_SPEED_TIME, _limits.lowSpeedSeconds);
+        setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.job.maxBytes));
+        setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);
+        setopt(e, CURLOPT_SSL_VERIFYHOST, 2L);
+        setopt(e, CURLOPT_ACCEPT_ENCODING, nullptr);  // sizes are those of the bytes on the wire
         if (loopback) {
             // Tests' own servers: never through a proxy, never redirected.
-            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-            curl_easy_setopt(e, CURLOPT_PROXY, "");
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
+            setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
+            setopt(e, CURLOPT_PROXY, "");
+            setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
         } else {
-            curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https");
-            curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-            curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-            curl_easy_setopt(e, CURLOPT_MAXREDIRS, 3L);
+            setopt(e, CURLOPT_PROTOCOLS_STR, "https");
+            setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+            setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+            setopt(e, CURLOPT_MAXREDIRS, 3L);
         }
-        if (t.offset > 0) curl_easy_setopt(e, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(t.offset));
-        curl_multi_add_handle(static_cast<CURLM*>(_multi), e);
+        if (t.offset > 0) setopt(e, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(t.offset));
+        _curl->multiAddHandle(static_cast<CURLM*>(_multi), e);
         t.started = true;
         ++_running;
     }
 }
 
 void HttpDownloader::Finish(Transfer& t, int curlCode) {
-    curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status.httpCode);
-    curl_multi_remove_handle(static_cast<CURLM*>(_multi), t.easy);
-    curl_easy_cleanup(t.easy);
+    _curl->easyGetinfo(t.easy, CURLINFO_RESPONSE_CODE, &t.status.httpCode);
+    _curl->multiRemoveHandle(static_cast<CURLM*>(_multi), t.easy);
+    _curl->easyCleanup(t.easy);
     t.easy = nullptr;
     const bool flushed = std::fclose(t.out) == 0;
     t.out = nullptr;
@@ -181,7 +193,7 @@ void HttpDownloader::Finish(Transfer& t, int curlCode) {
         t.status.error = "HTTP " + std::to_string(code);
     } else if (curlCode != CURLE_OK) {
         t.status.timedOut = curlCode == CURLE_OPERATION_TIMEDOUT;
-        t.status.error = curl_easy_strerror(static_cast<CURLcode>(curlCode));
+        t.status.error = _curl->easyStrerror(static_cast<CURLcode>(curlCode));
     } else if (code != 200 && code != 206) {
         t.status.error = "HTTP " + std::to_string(code);
     } else if (!flushed) {
@@ -195,14 +207,14 @@ void HttpDownloader::Poll(int waitMs) {
     auto* multi = static_cast<CURLM*>(_multi);
     StartQueued();
     if (_running == 0) return;
-    if (waitMs > 0) curl_multi_poll(multi, nullptr, 0, waitMs, nullptr);
+    if (waitMs > 0) _curl->multiPoll(multi, nullptr, 0, waitMs, nullptr);
     int still = 0;
-    curl_multi_perform(multi, &still);
+    _curl->multiPerform(multi, &still);
     int left = 0;
-    while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* msg = _curl->multiInfoRead(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) continue;
         Transfer* t = nullptr;
-        curl_easy_getinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
+        _curl->easyGetinfo(msg->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&t));
         if (t) Finish(*t, msg->data.result);
     }
     StartQueued();
@@ -222,8 +234,8 @@ bool HttpDownloader::Idle() const {
 void HttpDownloader::Cancel() {
     for (auto& t : _transfers) {
         if (t->easy) {
-            curl_multi_remove_handle(static_cast<CURLM*>(_multi), t->easy);
-            curl_easy_cleanup(t->easy);
+            _curl->multiRemoveHandle(static_cast<CURLM*>(_multi), t->easy);
+            _curl->easyCleanup(t->easy);
             t->easy = nullptr;
         }
         if (t->out) {

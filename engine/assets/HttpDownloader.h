@@ -8,8 +8,12 @@
 
 namespace engine {
 
+struct CurlLibrary;
+
 // Downloads files over HTTPS with libcurl, a few at a time, without threads: Poll() drives the
-// transfers and is called once a frame (or in a loop by tools and tests).
+// transfers and is called once a frame (or in a loop by tools and tests). libcurl is loaded when
+// a downloader or a URL check first needs it (CurlLibrary); where it cannot be, every download
+// fails with the reason, naming the library, as it would without a network.
 //
 // Every transfer has connect and low-speed timeouts and a byte cap; certificates and host names
 // are checked; plain HTTP is allowed only to loopback (tests), and redirects stay on HTTPS.
@@ -58,8 +62,11 @@ public:
     // Stops every transfer; the files stay as they are.
     void Cancel();
 
-    // True for an https URL, or an http URL to 127.0.0.1, ::1 or localhost; else false with `error`.
+    // True for an https URL, or an http URL to 127.0.0.1, ::1 or localhost; else false with `error`
+    // (also when libcurl, which parses it, cannot be loaded).
     static bool IsAllowedUrl(const std::string& url, std::string& error, bool* loopback = nullptr);
+    // True when libcurl is loaded (loading it now if need be); else false with `error` naming it.
+    static bool Available(std::string& error);
 
     struct Transfer;
 
@@ -68,6 +75,9 @@ private:
     void Finish(Transfer& t, int curlCode);
 
     Limits _limits;
+    const CurlLibrary* _curl = nullptr;
+    // Why nothing can be downloaded (libcurl missing), when _multi is null.
+    std::string _unavailable;
     void* _multi = nullptr;
     std::vector<std::unique_ptr<Transfer>> _transfers;
     std::deque<int> _queued;

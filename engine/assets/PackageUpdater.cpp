@@ -192,6 +192,8 @@ void PackageUpdater::StartVersion() {
     _errorFile.clear();
     std::string error;
     if (_settings.url.empty()) return Fail(Fault::NoServer, "no update server is set (update.json or --update-url)");
+    // Checked first, or a missing libcurl would read as a bad address: it fails like a network.
+    if (!HttpDownloader::Available(error)) return Fail(Fault::Network, error, VersionFileName(_package));
     if (!HttpDownloader::IsAllowedUrl(Url(VersionFileName(_package)), error)) return Fail(Fault::BadAddress, error);
     std::error_code ec;
     fs::create_directories(_cache / kFetch, ec);
