@@ -3,16 +3,24 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
 std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const std::filesystem::path& file,
                                            bool withDevice) {
+    // Read once, through the package's check: the decoders only ever see the verified bytes.
+    std::string data, why;
+    if (!FileResolver::ReadFile(file, data, why)) {
+        Log::Error("audio", file.string() + ": " + why + "; the clip is silent");
+        return nullptr;
+    }
+    const auto memory = [&data] { return SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())); };
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &samples, &bytes)) {
+    if (!SDL_LoadWAV_RW(memory(), 1, &spec, &samples, &bytes)) {
         Log::Error("audio", file.string() + ": not a readable WAV clip (" + SDL_GetError() + ")");
         return nullptr;
     }
@@ -23,7 +31,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const st
     if (frameBytes > 0 && spec.freq > 0)
         clip->_length = static_cast<float>(static_cast<double>(bytes) / frameBytes / spec.freq);
     if (withDevice) {
-        clip->_chunk = Mix_LoadWAV(file.string().c_str());
+        clip->_chunk = Mix_LoadWAV_RW(memory(), 1);
         if (!clip->_chunk) Log::Warning("audio", file.string() + ": the mixer refused the clip (" + Mix_GetError() + ")");
     }
     return clip;

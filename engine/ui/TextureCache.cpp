@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
@@ -66,6 +64,7 @@ void TextureCache::Clear() {
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
     _fonts.clear();
+    _fontFiles.clear();  // only once no font reads them
 }
 
 void TextureCache::WarnOnce(const std::string& what, const std::string& line) {
@@ -253,15 +252,12 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" not found; drawing a flat rectangle");
         return src;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
+    std::string why;
+    if (!FileResolver::ReadFile(*path, src.bytes, why)) {
         src.missing = true;
-        WarnOnce("sprite:" + location, "sprite \"" + location + "\" cannot be opened; drawing a flat rectangle");
+        WarnOnce("sprite:" + location, "sprite \"" + location + "\" " + why + "; drawing a flat rectangle");
         return src;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    src.bytes = ss.str();
     src.svg = EndsWithSvg(location);
     src.hash = RasterDiskCache::Hash(src.bytes);
     return src;
@@ -361,22 +357,41 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     return Store(key, surface, opaque ? 1 : 0);
 }
 
+const std::string* TextureCache::FontBytes(const std::string& location, std::string& why) {
+    auto it = _fontFiles.find(location);
+    if (it == _fontFiles.end()) {
+        FontFile f;
+        if (const auto path = FileResolver::Resolve(location)) f.ok = FileResolver::ReadFile(*path, f.bytes, f.why);
+        else f.why = "not found";
+        it = _fontFiles.emplace(location, std::move(f)).first;
+    }
+    why = it->second.why;
+    return it->second.ok ? &it->second.bytes : nullptr;
+}
+
+TTF_Font* TextureCache::OpenFont(const std::string& bytes, int pixelSize) {
+    // The font reads its file lazily: the bytes stay in _fontFiles until the font is closed.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+}
+
 TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     const auto key = std::make_pair(location, pixelSize);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
     TTF_Font* font = nullptr;
-    if (const auto path = FileResolver::Resolve(location)) {
-        font = TTF_OpenFont(path->string().c_str(), pixelSize);
+    std::string why;
+    if (const std::string* bytes = FontBytes(location, why)) {
+        font = OpenFont(*bytes, pixelSize);
         if (!font) WarnOnce("font:" + location, "font \"" + location + "\" cannot be opened (" + TTF_GetError() + "); using Noto Sans CJK SC");
     } else {
-        WarnOnce("font:" + location, "font \"" + location + "\" not found; using Noto Sans CJK SC");
+        WarnOnce("font:" + location, "font \"" + location + "\" " + why + "; using Noto Sans CJK SC");
     }
     if (!font) {
         font = TTF_OpenFontIndex(kFallbackFontPath, pixelSize, kFallbackFontFace);
 #ifdef __EMSCRIPTEN__
         // A page has no system fonts: the built-in package's own font stands in.
         if (!font)
-            if (const auto builtin = FileResolver::Resolve("Fonts/BuiltinFont.otf")) font = TTF_OpenFont(builtin->string().c_str(), pixelSize);
+            if (const std::string* builtin = FontBytes("Fonts/BuiltinFont.otf", why)) font = OpenFont(*builtin, pixelSize);
 #endif
         if (!font) WarnOnce("font:fallback", std::string("fallback font cannot be opened: ") + TTF_GetError());
     }

@@ -132,6 +132,9 @@ private:
     void EraseEvicted(const std::string& key);
     static std::string TintSuffix(SDL_Color tint);
     Source& LoadSource(const std::string& location);
+    // A font file's bytes, read once; null with the reason when it is missing or refused.
+    const std::string* FontBytes(const std::string& location, std::string& why);
+    static TTF_Font* OpenFont(const std::string& bytes, int pixelSize);
     void WarnOnce(const std::string& what, const std::string& line);
 
     SDL_Renderer* _renderer;
@@ -145,6 +148,12 @@ private:
     std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
     bool _lookOnly = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
+    struct FontFile {
+        bool ok = false;
+        std::string bytes;  // read by the fonts opened from it, while they are open
+        std::string why;
+    };
+    std::map<std::string, FontFile> _fontFiles;
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;
