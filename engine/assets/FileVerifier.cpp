@@ -14,12 +14,6 @@ FileVerifier::FileVerifier(std::string package, std::filesystem::path root, cons
     for (const Manifest::File& f : files) _files[f.path].file = f;
 }
 
-const Manifest::File* FileVerifier::Listed(std::string_view file) const {
-    std::lock_guard lock(_mutex);
-    auto it = _files.find(file);
-    return it == _files.end() ? nullptr : &it->second.file;
-}
-
 void FileVerifier::LogOnce(Entry* entry, const std::string& file, const std::string& line) {
     bool& logged = entry ? entry->logged : _unlistedLogged[file];
     if (logged) return;

@@ -21,8 +21,6 @@ public:
 
     // The read check: true when `bytes` are the listed file's; else false with the reason alone.
     bool Check(const std::string& file, std::string_view bytes, std::string& error);
-    // The manifest's entry of a file; null when it is not listed.
-    const Manifest::File* Listed(std::string_view file) const;
 
     // What was hashed so far (files and their bytes), for tests and start-up figures.
     uint64_t HashedFiles() const;

@@ -25,7 +25,7 @@ public:
     static uint64_t Generation();
 
     // Judges the bytes read from a file below a folder (`file` is relative to it, '/'-separated):
-    // true to use them, false with the reason alone ("is damaged: ...").
+    // true to use them, false with the reason alone ("is damaged (...)").
     using ReadCheck = std::function<bool(const std::string& file, std::string_view bytes, std::string& error)>;
     // Every later ReadFile below `folder` passes through the check (a package's manifest); an
     // empty check removes it. Independent of the search roots.
