@@ -91,7 +91,8 @@ bool FileResolver::ReadFile(const std::filesystem::path& file, std::string& byte
     bytes.clear();
     ReadCheck check;
     std::string rel;
-    {
+    // Tools that read a template outside any engine have no checks to apply.
+    if (Context::HasCurrent()) {
         Roots& s = State();
         std::lock_guard lock(s.checksMutex);
         if (!s.checks.empty()) {

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/TempDir.h"
+#include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileResolver.h"
 
@@ -89,6 +90,16 @@ TEST_F(FileResolverRead, ChecksBelongToTheirEngine) {
         Read(dir.Path() / "f.txt", false);
     }
     Read(dir.Path() / "f.txt", true);
+}
+
+// A tool reading a template without any engine reads it as it is.
+TEST(FileResolverReadWithoutEngine, ReadsTheFile) {
+    ASSERT_FALSE(engine::Context::HasCurrent());
+    TempDir dir;
+    Write(dir.Path() / "t.json", "{}");
+    std::string bytes, error;
+    EXPECT_TRUE(FileResolver::ReadFile(dir.Path() / "t.json", bytes, error)) << error;
+    EXPECT_EQ(bytes, "{}");
 }
 
 }  // namespace
