@@ -60,7 +60,8 @@ public:
     Block Shape(Image::Shape shape, Vec2 size, float radius, int w, int h);
     // White text lines broken to wrapWidth pixels (0: only at '\n'), aligned within the block.
     Block TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align);
-    // The font at a pixel size; the fallback face when the location is missing. Null if none opens.
+    // The font at a pixel size; the fallback face when the location is missing or its file is
+    // refused. Null if none opens.
     TTF_Font* Font(const std::string& location, int pixelSize);
 
     bool BakesTints() const { return _bakeTints; }
