@@ -32,9 +32,9 @@ public:
     static void SetReadCheck(const std::filesystem::path& folder, ReadCheck check);
     static void ClearReadChecks();
     // Reads a whole regular file of at most maxBytes, and hands its bytes to the check of the
-    // innermost folder holding it, if any. The only way content files are read: what a check
-    // refuses is never handed out. False with `error` set to the reason alone, for the caller
-    // to put after the file's name.
+    // innermost folder holding it, if any. Templates, sprites, fonts and sounds are read so:
+    // what a check refuses is never handed out. False with `error` set to the reason alone, for
+    // the caller to put after the file's name.
     static constexpr std::size_t kMaxReadBytes = std::size_t{1} << 30;
     static bool ReadFile(const std::filesystem::path& file, std::string& bytes, std::string& error,
                          std::size_t maxBytes = kMaxReadBytes);
