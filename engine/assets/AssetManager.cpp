@@ -52,6 +52,7 @@ bool AssetManager::IsInitialized() { return S().initialized; }
 void AssetManager::Destroy() {
     OperationSystem::Shutdown();
     S() = State{};
+    FileResolver::ClearReadChecks();
     SearchRootsChanged();
 }
 

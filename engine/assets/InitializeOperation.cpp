@@ -6,7 +6,9 @@
 
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AssetText.h"
+#include "engine/assets/FileVerifier.h"
 #include "engine/assets/Package.h"
+#include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -80,7 +82,7 @@ void InitializeOperation::OnUpdate() {
             _version = manifest->version;
             for (auto& f : manifest->files)
                 if (f.path != kManifestFile) _files.push_back(f.path);
-            // Verification reads every byte: it gets a frame of its own.
+            // The files are looked at in a frame of their own.
             if (_options.verify) {
                 _step = 1;
                 _manifestFiles = std::move(manifest->files);
@@ -90,12 +92,13 @@ void InitializeOperation::OnUpdate() {
             SetProgress(0.2f);
             return;
         }
-        case 1: {  // every file's size and hash
+        case 1: {  // every file present and of its size; the hashes wait for each file's first read
             Manifest m;
             m.package = _package->_name;
             m.files = std::move(_manifestFiles);
             std::string error;
-            if (!m.Verify(_root, error)) return Refuse("damaged package: " + error);
+            if (!m.CheckFiles(_root, error)) return Refuse("damaged package: " + error);
+            _verifier = std::make_shared<FileVerifier>(_package->_name, _root, m.files);
             _step = 2;
             SetProgress(0.8f);
             return;
@@ -113,6 +116,15 @@ void InitializeOperation::OnUpdate() {
             Package& p = *_package;
             p.SetIndex(std::move(_files));
             p._version = _version;
+            p._verifier = _verifier;
+            // From now on every read below the folder is checked against the manifest (or, not
+            // verifying, no longer checked against an earlier one).
+            if (_verifier)
+                FileResolver::SetReadCheck(_root, [v = _verifier](const std::string& file, std::string_view bytes, std::string& why) {
+                    return v->Check(file, bytes, why);
+                });
+            else
+                FileResolver::SetReadCheck(_root, {});
             p._state = PackageState::Ready;
             AssetManager::SearchRootsChanged();
             Finish();

@@ -10,9 +10,11 @@
 
 namespace engine {
 
+class FileVerifier;
 class Package;
 
-// Reads a package's manifest, checks its files and indexes them by location.
+// Reads a package's manifest, checks that its files are there (their hashes are checked on
+// each file's first read) and indexes them by location.
 class InitializeOperation : public AsyncOperation {
 public:
     InitializeOperation(std::shared_ptr<Package> package, PackageOptions options);
@@ -30,6 +32,7 @@ private:
     std::vector<std::string> _files;
     std::vector<Manifest::File> _manifestFiles;
     std::string _version;
+    std::shared_ptr<FileVerifier> _verifier;
 };
 
 }  // namespace engine

@@ -92,7 +92,11 @@ std::optional<Manifest> Manifest::Load(const std::filesystem::path& file, std::s
     return Parse(text, file.string(), error);
 }
 
-bool Manifest::Verify(const std::filesystem::path& dir, std::string& error) const {
+bool Manifest::Verify(const std::filesystem::path& dir, std::string& error) const { return Check(dir, true, error); }
+
+bool Manifest::CheckFiles(const std::filesystem::path& dir, std::string& error) const { return Check(dir, false, error); }
+
+bool Manifest::Check(const std::filesystem::path& dir, bool hashes, std::string& error) const {
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path root = fs::canonical(dir, ec);
@@ -125,6 +129,7 @@ bool Manifest::Verify(const std::filesystem::path& dir, std::string& error) cons
         if (ec) return fail("cannot be read");
         if (size != f.size)
             return fail("has size " + std::to_string(size) + ", expected " + std::to_string(f.size));
+        if (!hashes) continue;
         std::string hex;
         if (!Sha256File(real, hex)) return fail("cannot be read");
         if (hex != f.sha256) return fail("has SHA-256 " + hex + ", expected " + f.sha256);

@@ -32,11 +32,16 @@ struct Manifest {
 
     // Checks that every listed file lies inside dir and has the listed size and hash.
     bool Verify(const std::filesystem::path& dir, std::string& error) const;
+    // The same without reading a byte: each file present, a regular file inside dir, of its size.
+    bool CheckFiles(const std::filesystem::path& dir, std::string& error) const;
 
     // The manifest as JSON text, files sorted by path.
     std::string ToJson() const;
     // Writes ToJson() through a temporary file and a rename, so readers never see half a manifest.
     bool Save(const std::filesystem::path& file, std::string& error) const;
+
+private:
+    bool Check(const std::filesystem::path& dir, bool hashes, std::string& error) const;
 };
 
 }  // namespace engine

@@ -18,6 +18,7 @@
 namespace engine {
 
 class AssetManager;
+class FileVerifier;
 
 // A named set of content under one root folder. Assets are found by location: a file's name
 // without extension ("UIHome" is "UI/UIHome.json"), its path without extension, or its path.
@@ -43,6 +44,9 @@ public:
     bool HasLocation(std::string_view location) const;
     // Every indexed file, relative to Root().
     std::vector<std::string> Files() const;
+    // The manifest's size and SHA-256 of each file, checked on its first read; null for raw
+    // content and when the package is not verified.
+    const std::shared_ptr<FileVerifier>& Verifier() const { return _verifier; }
 
     // Loads a template at once. Always returns a handle; on failure it is Failed, with Error().
     std::shared_ptr<AssetHandle> LoadAssetSync(std::string_view location);
@@ -71,6 +75,7 @@ private:
     std::vector<std::string> _files;
     std::map<std::string, std::vector<std::string>, std::less<>> _locations;
     std::map<std::string, std::shared_ptr<detail::CachedTemplate>, std::less<>> _cache;
+    std::shared_ptr<FileVerifier> _verifier;
     std::weak_ptr<InitializeOperation> _initializing;
 };
 

@@ -11,7 +11,8 @@ struct PackageOptions {
     // The package folder; empty means the default for the mode (AssetManager::ContentRoot() or
     // PackagesRoot(), then the package's name).
     std::filesystem::path root;
-    // Built packages: check every file's size and SHA-256 against the manifest.
+    // Built packages: check every file's size against the manifest, and its SHA-256 on the
+    // bytes of its first read.
     bool verify = true;
 };
 

@@ -9,7 +9,7 @@
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
-#include "engine/core/FileRead.h"
+#include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
@@ -306,7 +306,7 @@ std::shared_ptr<const Template> Template::Parse(std::string_view text, const std
 
 std::shared_ptr<const Template> Template::Load(const std::filesystem::path& path, const std::string& file, std::string& error) {
     std::string text, why;
-    if (!ReadRegularFile(path, kMaxFileBytes, text, why)) {
+    if (!FileResolver::ReadFile(path, text, why, kMaxFileBytes)) {
         error = file + ": " + why;
         return nullptr;
     }

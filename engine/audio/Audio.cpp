@@ -171,6 +171,8 @@ void Audio::TakeDevice() {
     Log::Debug(result.Line);
     if (!result.Open || !result.Mixer) {
         CloseResult(result);
+        // No device is coming: the clips' bytes kept for it are not needed.
+        DropClipBytes();
         return;
     }
     _mixer = std::move(result.Mixer);
@@ -201,6 +203,7 @@ void Audio::Close() {
     }
     StopWaiting();
     _music = {};
+    DropClipBytes();
     if (_mixer) {
         _mixer->HaltChannel(-1);
         for (auto& [location, clip] : _clips)
@@ -221,7 +224,7 @@ std::shared_ptr<AudioClip> Audio::Clip(const std::string& location) {
     if (!FileResolver::IsSafeLocation(location)) {
         Log::Error("audio", "clip location \"" + location + "\" refused: it must be a relative path inside the content");
     } else if (auto file = FileResolver::Resolve(location)) {
-        clip = AudioClip::Load(location, *file);
+        clip = AudioClip::Load(location, *file, _waiting || _mixer);
         if (clip && _mixer) LoadChunk(*clip);
     } else {
         Log::Error("audio", "clip \"" + location + "\" not found");
@@ -234,10 +237,17 @@ std::shared_ptr<AudioClip> Audio::Clip(const std::string& location) {
 void Audio::LoadChunk(AudioClip& clip) {
     if (clip.Chunk()) return;
     const std::string path = clip.File().string();
-    SDL_RWops* source = SDL_RWFromFile(path.c_str(), "rb");
+    const std::string& bytes = clip.Bytes();
+    SDL_RWops* source = bytes.empty() ? nullptr : SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     Mix_Chunk* chunk = source ? _mixer->LoadWavRw(source, 1) : nullptr;
     if (!chunk) Log::Warning("audio", path + ": the mixer refused the clip (" + SDL_GetError() + ")");
     clip.SetChunk(chunk);
+    clip.DropBytes();
+}
+
+void Audio::DropClipBytes() {
+    for (auto& [location, clip] : _clips)
+        if (clip) clip->DropBytes();
 }
 
 void Audio::RememberMusic(AudioSource& source) {

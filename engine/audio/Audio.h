@@ -79,6 +79,7 @@ private:
     void JoinThread();
     void TakeDevice();
     void LoadChunk(AudioClip& clip);
+    void DropClipBytes();
     void Close();
     void StopWaiting();
 

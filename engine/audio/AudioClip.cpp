@@ -2,15 +2,22 @@
 
 #include <SDL.h>
 
+#include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 
-std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const std::filesystem::path& file) {
+std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const std::filesystem::path& file, bool keepBytes) {
+    // Read once, through the package's check: the decoders only ever see the verified bytes.
+    std::string data, why;
+    if (!FileResolver::ReadFile(file, data, why)) {
+        Log::Error("audio", file.string() + ": " + why + "; the clip is silent");
+        return nullptr;
+    }
     SDL_AudioSpec spec{};
     Uint8* samples = nullptr;
     Uint32 bytes = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &samples, &bytes)) {
+    if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(data.data(), static_cast<int>(data.size())), 1, &spec, &samples, &bytes)) {
         Log::Error("audio", file.string() + ": not a readable WAV clip (" + SDL_GetError() + ")");
         return nullptr;
     }
@@ -21,6 +28,7 @@ std::shared_ptr<AudioClip> AudioClip::Load(const std::string& location, const st
     const int frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
     if (frameBytes > 0 && spec.freq > 0)
         clip->_length = static_cast<float>(static_cast<double>(bytes) / frameBytes / spec.freq);
+    if (keepBytes) clip->_bytes = std::move(data);
     return clip;
 }
 

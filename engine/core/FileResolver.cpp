@@ -1,16 +1,43 @@
 #include "engine/core/FileResolver.h"
 
+#include <algorithm>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "engine/core/Context.h"
+#include "engine/core/FileRead.h"
 
 namespace engine {
 namespace {
 struct Roots {
     std::vector<std::filesystem::path> roots;
     uint64_t generation = 1;
+    // By folder, absolute and normal; guarded, as a clip may be read off the main thread.
+    std::mutex checksMutex;
+    std::map<std::filesystem::path, FileResolver::ReadCheck> checks;
 };
 Roots& State() { return Context::Current().Get<Roots>(); }
+
+// One spelling per folder, so that a file is matched to its folder without asking the system.
+std::filesystem::path Normal(const std::filesystem::path& p) {
+    std::error_code ec;
+    std::filesystem::path out = std::filesystem::absolute(p, ec);
+    if (ec) out = p;
+    out = out.lexically_normal();
+    if (!out.has_filename() && out.has_relative_path()) out = out.parent_path();
+    return out;
+}
+
+// The file's path below folder ('/'-separated), or empty when it is not below it.
+std::string Below(const std::filesystem::path& folder, const std::filesystem::path& file) {
+    auto f = file.begin();
+    for (auto d = folder.begin(); d != folder.end(); ++d, ++f)
+        if (f == file.end() || *f != *d) return {};
+    std::filesystem::path rel;
+    for (; f != file.end(); ++f) rel /= *f;
+    return rel.generic_string();
+}
 }  // namespace
 
 void FileResolver::SetSearchRoots(std::vector<std::filesystem::path> roots) {
@@ -45,6 +72,60 @@ std::optional<std::filesystem::path> FileResolver::Resolve(const std::string& lo
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate;
     }
     return std::nullopt;
+}
+
+void FileResolver::SetReadCheck(const std::filesystem::path& folder, ReadCheck check) {
+    Roots& s = State();
+    std::lock_guard lock(s.checksMutex);
+    if (check) s.checks[Normal(folder)] = std::move(check);
+    else s.checks.erase(Normal(folder));
+}
+
+void FileResolver::ClearReadChecks() {
+    Roots& s = State();
+    std::lock_guard lock(s.checksMutex);
+    s.checks.clear();
+}
+
+bool FileResolver::HasReadCheck(const std::filesystem::path& file) {
+    if (!Context::HasCurrent()) return false;
+    Roots& s = State();
+    std::lock_guard lock(s.checksMutex);
+    if (s.checks.empty()) return false;
+    const std::filesystem::path normal = Normal(file);
+    for (const auto& [folder, c] : s.checks)
+        if (!Below(folder, normal).empty()) return true;
+    return false;
+}
+
+bool FileResolver::ReadFile(const std::filesystem::path& file, std::string& bytes, std::string& error, std::size_t maxBytes) {
+    bytes.clear();
+    ReadCheck check;
+    std::string rel;
+    // Tools that read a template outside any engine have no checks to apply.
+    if (Context::HasCurrent()) {
+        Roots& s = State();
+        std::lock_guard lock(s.checksMutex);
+        if (!s.checks.empty()) {
+            const std::filesystem::path normal = Normal(file);
+            size_t depth = 0;
+            for (const auto& [folder, c] : s.checks) {
+                std::string below = Below(folder, normal);
+                const size_t d = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+                // The innermost folder wins: a package kept inside another folder is its own.
+                if (!below.empty() && d >= depth) {
+                    depth = d;
+                    rel = std::move(below);
+                    check = c;
+                }
+            }
+        }
+    }
+    std::string read;
+    if (!ReadRegularFile(file, maxBytes, read, error)) return false;
+    if (check && !check(rel, read, error)) return false;
+    bytes = std::move(read);
+    return true;
 }
 
 }  // namespace engine

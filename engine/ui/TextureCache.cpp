@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
@@ -61,13 +59,15 @@ void TextureCache::Clear() {
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
     _known.clear();
-    _fontFiles.clear();
+    _fontIds.clear();
     ++_contentGeneration;
     _letGo.clear();
     _bytes = 0;
     for (auto& [key, f] : _fonts)
         if (f) TTF_CloseFont(f);
     _fonts.clear();
+    _fontFiles.clear();  // only once no font reads them
+    _retiredFontFiles.clear();
 }
 
 void TextureCache::WarnOnce(const std::string& what, const std::string& line) {
@@ -250,6 +250,7 @@ TextureCache::FileId TextureCache::Identify(const std::string& location) {
     id.size = std::filesystem::file_size(*path, ec);
     const auto when = std::filesystem::last_write_time(*path, ec);
     if (!ec) id.modified = static_cast<int64_t>(when.time_since_epoch().count());
+    id.checked = FileResolver::HasReadCheck(*path);
     return id;
 }
 
@@ -277,7 +278,7 @@ void TextureCache::BeginFrame() {
         it = _sources.erase(it);
         forgot = true;
     }
-    for (auto it = _fontFiles.begin(); it != _fontFiles.end();) {
+    for (auto it = _fontIds.begin(); it != _fontIds.end();) {
         if (Identify(it->first) == it->second) {
             ++it;
             continue;
@@ -291,7 +292,12 @@ void TextureCache::BeginFrame() {
             f = _fonts.erase(f);
         }
         ForgetPrefix("T|" + it->first + "|");
-        it = _fontFiles.erase(it);
+        // Read afresh next time; the old bytes stay while a font opened from them may be open.
+        if (auto bytes = _fontFiles.find(it->first); bytes != _fontFiles.end()) {
+            _retiredFontFiles.push_back(std::move(bytes->second));
+            _fontFiles.erase(bytes);
+        }
+        it = _fontIds.erase(it);
         forgot = true;
     }
     if (forgot) {
@@ -311,15 +317,12 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" not found; drawing a flat rectangle");
         return src;
     }
-    std::ifstream in(*path, std::ios::binary);
-    if (!in) {
+    std::string why;
+    if (!FileResolver::ReadFile(*path, src.bytes, why)) {
         src.missing = true;
-        WarnOnce("sprite:" + location, "sprite \"" + location + "\" cannot be opened; drawing a flat rectangle");
+        WarnOnce("sprite:" + location, "sprite \"" + location + "\" " + why + "; drawing a flat rectangle");
         return src;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    src.bytes = ss.str();
     src.svg = EndsWithSvg(location);
     src.hash = RasterDiskCache::Hash(src.bytes);
     return src;
@@ -450,23 +453,42 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     return Store(key, surface, opaque ? 1 : 0);
 }
 
+const std::string* TextureCache::FontBytes(const std::string& location, std::string& why) {
+    auto it = _fontFiles.find(location);
+    if (it == _fontFiles.end()) {
+        FontFile f;
+        if (const auto path = FileResolver::Resolve(location)) f.ok = FileResolver::ReadFile(*path, f.bytes, f.why);
+        else f.why = "not found";
+        it = _fontFiles.emplace(location, std::move(f)).first;
+    }
+    why = it->second.why;
+    return it->second.ok ? &it->second.bytes : nullptr;
+}
+
+TTF_Font* TextureCache::OpenFont(const std::string& bytes, int pixelSize) {
+    // The font reads its file lazily: the bytes stay in _fontFiles until the font is closed.
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+}
+
 TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     const auto key = std::make_pair(location, pixelSize);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
     TTF_Font* font = nullptr;
-    _fontFiles.emplace(location, Identify(location));
-    if (const auto path = FileResolver::Resolve(location)) {
-        font = TTF_OpenFont(path->string().c_str(), pixelSize);
+    _fontIds.emplace(location, Identify(location));
+    std::string why;
+    if (const std::string* bytes = FontBytes(location, why)) {
+        font = OpenFont(*bytes, pixelSize);
         if (!font) WarnOnce("font:" + location, "font \"" + location + "\" cannot be opened (" + TTF_GetError() + "); using Noto Sans CJK SC");
     } else {
-        WarnOnce("font:" + location, "font \"" + location + "\" not found; using Noto Sans CJK SC");
+        WarnOnce("font:" + location, "font \"" + location + "\" " + why + "; using Noto Sans CJK SC");
     }
     if (!font) {
         font = TTF_OpenFontIndex(kFallbackFontPath, pixelSize, kFallbackFontFace);
 #ifdef __EMSCRIPTEN__
         // A page has no system fonts: the built-in package's own font stands in.
         if (!font)
-            if (const auto builtin = FileResolver::Resolve("Fonts/BuiltinFont.otf")) font = TTF_OpenFont(builtin->string().c_str(), pixelSize);
+            if (const std::string* builtin = FontBytes("Fonts/BuiltinFont.otf", why)) font = OpenFont(*builtin, pixelSize);
 #endif
         if (!font) WarnOnce("font:fallback", std::string("fallback font cannot be opened: ") + TTF_GetError());
     }

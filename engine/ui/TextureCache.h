@@ -61,7 +61,8 @@ public:
     Block Shape(Image::Shape shape, Vec2 size, float radius, int w, int h);
     // White text lines broken to wrapWidth pixels (0: only at '\n'), aligned within the block.
     Block TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align);
-    // The font at a pixel size; the fallback face when the location is missing. Null if none opens.
+    // The font at a pixel size; the fallback face when the location is missing or its file is
+    // refused. Null if none opens.
     TTF_Font* Font(const std::string& location, int pixelSize);
 
     bool BakesTints() const { return _bakeTints; }
@@ -125,6 +126,7 @@ private:
         std::string path;  // empty: resolved to nothing
         uintmax_t size = 0;
         int64_t modified = 0;
+        bool checked = false;  // its bytes pass a package's check when read
         bool operator==(const FileId&) const = default;
     };
     static FileId Identify(const std::string& location);
@@ -160,6 +162,9 @@ private:
     void EvictOverBudget(uint64_t keepFrom, size_t coming);
     static std::string TintSuffix(SDL_Color tint);
     Source& LoadSource(const std::string& location);
+    // A font file's bytes, read once; null with the reason when it is missing or refused.
+    const std::string* FontBytes(const std::string& location, std::string& why);
+    static TTF_Font* OpenFont(const std::string& bytes, int pixelSize);
     void WarnOnce(const std::string& what, const std::string& line);
 
     SDL_Renderer* _renderer;
@@ -173,7 +178,14 @@ private:
     std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
     bool _lookOnly = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
-    std::unordered_map<std::string, FileId> _fontFiles;  // by location
+    struct FontFile {
+        bool ok = false;
+        std::string bytes;  // read by the fonts opened from it, while they are open
+        std::string why;
+    };
+    std::map<std::string, FontFile> _fontFiles;
+    std::vector<FontFile> _retiredFontFiles;  // of files since resolved elsewhere, until Clear
+    std::unordered_map<std::string, FileId> _fontIds;  // which file each font location was, by location
     uint64_t _contentGeneration = 0;
     size_t _coming = 0;  // bytes of touched textures not made yet, this frame
     std::set<std::string> _warned;

@@ -62,7 +62,9 @@ TEST_F(PackageTest, InitialisesOverFramesAndIndexesByLocation) {
     EXPECT_EQ(h->GetTemplate()->Name(), "UIHome");
 }
 
-TEST_F(PackageTest, OneChangedByteFailsVerificationAndTheRepairPasses) {
+// A file of the right size is hashed when it is read, not when the package is made ready: a
+// changed byte is refused at that read (until the package is made ready again), the rest reads.
+TEST_F(PackageTest, OneChangedByteIsRefusedWhenReadAndTheRepairPassesOnceReinitialised) {
     const fs::path root = MakeBuilt();
     auto pkg = AssetManager::CreatePackage("DefaultPackage");
     ASSERT_EQ(Init(pkg, {PlayMode::Offline, root})->Status(), OperationStatus::Succeed);
@@ -74,23 +76,26 @@ TEST_F(PackageTest, OneChangedByteFailsVerificationAndTheRepairPasses) {
     damaged[5] = static_cast<char>(damaged[5] ^ 0x01);
     WriteFile(sound, damaged);
 
-    auto failed = Init(pkg, {PlayMode::Offline, root});
-    EXPECT_EQ(failed->Status(), OperationStatus::Failed);
-    EXPECT_NE(failed->Error().find("DefaultPackage: damaged package: "), std::string::npos) << failed->Error();
-    EXPECT_NE(failed->Error().find("'Sounds/click.wav' has SHA-256"), std::string::npos) << failed->Error();
-    EXPECT_EQ(pkg->State(), engine::PackageState::Failed);
-    EXPECT_TRUE(pkg->Files().empty());
-    auto refused = pkg->LoadAssetSync("UIHome");
-    EXPECT_EQ(refused->Status(), OperationStatus::Failed);
-    EXPECT_NE(refused->Error().find("DefaultPackage: package is not initialised"), std::string::npos) << refused->Error();
-    EXPECT_TRUE(log.Logged("error [assets] DefaultPackage: damaged package"));
+    auto reinit = Init(pkg, {PlayMode::Offline, root});
+    ASSERT_EQ(reinit->Status(), OperationStatus::Succeed) << reinit->Error();
+    EXPECT_EQ(pkg->State(), engine::PackageState::Ready);
+    std::string bytes, why;
+    EXPECT_FALSE(engine::FileResolver::ReadFile(sound, bytes, why));
+    EXPECT_EQ(bytes, "");
+    EXPECT_NE(why.find("is damaged"), std::string::npos) << why;
+    EXPECT_TRUE(log.Logged("error [assets] DefaultPackage: damaged package: ")) << ::testing::PrintToString(log.Errors());
+    EXPECT_TRUE(log.Logged("'Sounds/click.wav' has SHA-256")) << ::testing::PrintToString(log.Errors());
+    EXPECT_TRUE(pkg->LoadAssetSync("scene_home")->IsValid());
     // What a handle already holds stays usable.
     EXPECT_NE(held->InstantiateSync(nullptr), nullptr);
 
+    // Put right on disk, it stays refused for this readiness; made ready again, it reads.
     WriteFile(sound, original);
+    EXPECT_FALSE(engine::FileResolver::ReadFile(sound, bytes, why));
     auto repaired = Init(pkg, {PlayMode::Offline, root});
     EXPECT_EQ(repaired->Status(), OperationStatus::Succeed) << repaired->Error();
-    EXPECT_TRUE(pkg->LoadAssetSync("UIHome")->IsValid());
+    EXPECT_TRUE(engine::FileResolver::ReadFile(sound, bytes, why)) << why;
+    EXPECT_EQ(bytes, original);
 }
 
 TEST_F(PackageTest, WithoutVerificationOnlyTheManifestIsRead) {

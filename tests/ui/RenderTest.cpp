@@ -280,6 +280,16 @@ TEST_F(RenderTest, ARootChangeRemakesOnlyWhatNowResolvesElsewhere) {
     _platform->Render();
     EXPECT_EQ(Stats().spriteRasterisations, first.spriteRasterisations + 1) << "another file: made again";
     EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 0, 255, 0)) << "the new file is what is drawn";
+
+    // A package's check that comes to apply to a file read before it: read again, through it.
+    engine::FileResolver::SetReadCheck(other.Path(), [](const std::string&, std::string_view, std::string& error) {
+        error = "is damaged";
+        return false;
+    });
+    engine::FileResolver::SetSearchRoots({other.Path(), uitest::DataDir()});
+    _platform->Render();
+    EXPECT_TRUE(Near(PixelAtWorld({0, 0}), 255, 255, 255)) << "refused now: a flat white rectangle";
+    engine::FileResolver::ClearReadChecks();
 }
 
 TEST_F(RenderTest, MissingSpritesAndBrokenFilesDrawFlatAndWarnOnce) {
