@@ -42,7 +42,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
-constexpr float kMaxIdleSleep = 1.0f;
+[[maybe_unused]] constexpr float kMaxIdleSleep = 1.0f;  // the window's; a page never sleeps in the loop
 
 fs::path ProgramDir() {
     char* base = SDL_GetBasePath();

@@ -28,7 +28,7 @@ public:
 
 private:
     SharedLibrary(void* handle, std::string name) : _handle(handle), _name(std::move(name)) {}
-    void* _handle;
+    [[maybe_unused]] void* _handle;  // unused on the web build
     std::string _name;
 };
 

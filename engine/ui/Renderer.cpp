@@ -1,8 +1,8 @@
 #include "engine/ui/Renderer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string_view>
 
@@ -92,7 +92,12 @@ private:
     Renderer& _r;
 };
 
-void Renderer::Mix(float f) { Mix(static_cast<uint64_t>(std::bit_cast<uint32_t>(f))); }
+void Renderer::Mix(float f) {
+    // memcpy rather than std::bit_cast: the web build's library predates it.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    Mix(static_cast<uint64_t>(bits));
+}
 void Renderer::Mix(const Affine2& m) {
     for (float f : {m.a, m.b, m.c, m.d, m.tx, m.ty}) Mix(f);
 }
@@ -386,7 +391,7 @@ void Renderer::DrawTexture(const TextureCache::Block& white, Vec2 centre, float 
     const bool flippedOrTurned = m.a * m.d - m.b * m.c < 0.0f || std::abs(m.RotationDegrees()) >= 1e-3f;
     if (_dry && !_inLine) {
         // The key names the pixels (source, size, text); the pointer alone could be reused.
-        Mix(white.key ? std::hash<std::string_view>{}(*white.key) : reinterpret_cast<uintptr_t>(white.texture));
+        Mix(static_cast<uint64_t>(white.key ? std::hash<std::string_view>{}(*white.key) : reinterpret_cast<uintptr_t>(white.texture)));
         for (float f : {centre.x, centre.y, w, h}) Mix(f);
         Mix(m);
         Mix(tint);
