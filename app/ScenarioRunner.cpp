@@ -401,10 +401,11 @@ bool ReadScenarioFile(const std::string& file, std::string& text, std::string& e
         return fail("it is a folder");
     }
     // Pipes are fine (a script made on the fly); the bound is on what is read, not on the size.
-    text.assign(ScenarioMaxBytes + 1, '\0');
-    std::size_t got = 0;
-    while (got < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + got, text.size() - got);
+    // Read a piece at a time: a script is a few kilobytes, the bound is megabytes.
+    text.clear();
+    char piece[64 * 1024];
+    while (text.size() <= ScenarioMaxBytes) {
+        const ssize_t n = ::read(fd, piece, sizeof piece);
         if (n < 0) {
             if (errno == EINTR) continue;
             const int err = errno;
@@ -412,10 +413,9 @@ bool ReadScenarioFile(const std::string& file, std::string& text, std::string& e
             return fail(std::strerror(err));
         }
         if (n == 0) break;
-        got += static_cast<std::size_t>(n);
+        text.append(piece, static_cast<std::size_t>(n));
     }
     ::close(fd);
-    if (got > ScenarioMaxBytes) return fail("it is larger than " + std::to_string(ScenarioMaxBytes) + " bytes");
-    text.resize(got);
+    if (text.size() > ScenarioMaxBytes) return fail("it is larger than " + std::to_string(ScenarioMaxBytes) + " bytes");
     return true;
 }

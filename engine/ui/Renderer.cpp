@@ -192,16 +192,10 @@ bool Renderer::DrawScene() {
     _clippedCounts.clear();
     _dry = true;
     _cache.SetLookOnly(true);
-    {
-        Painter dry(*this);
-        DrawOrder::Walk(dry);
-    }
-    _cache.SetLookOnly(false);
-    _dry = false;
     // What an opaque draw over the whole window hides is not drawn now, nor kept for it: only
     // the textures from there up count as drawn (a covered scene's go in time, or at once when
     // over the budget).
-    {
+    const auto touchFromTopCover = [&] {
         size_t top = 0;
         for (size_t i = _items.size(); i-- > 0;)
             if (Contains(_items[i].cover, screen)) {
@@ -210,6 +204,31 @@ bool Renderer::DrawScene() {
             }
         for (size_t i = top; i < _items.size(); ++i)
             if (_items[i].key) _cache.Touch(*_items[i].key, _items[i].tint);
+        return top;
+    };
+    // Pictures not made yet are first only counted: what the frame no longer draws makes room
+    // before they are rasterised (a level coming in would otherwise rasterise its pictures
+    // while the last one's are still held), then the walk is made again with them.
+    _cache.SetDeferUnmade(true);
+    {
+        Painter dry(*this);
+        DrawOrder::Walk(dry);
+    }
+    if (_cache.Deferred()) {
+        touchFromTopCover();
+        _cache.SetDeferUnmade(false);
+        _cache.LetGoUndrawn();
+        _items.clear();
+        _clippedCounts.clear();
+        _signature = kFnvSeed;
+        Painter dry(*this);
+        DrawOrder::Walk(dry);
+    }
+    _cache.SetDeferUnmade(false);
+    _cache.SetLookOnly(false);
+    _dry = false;
+    {
+        const size_t top = touchFromTopCover();
         const uint64_t scene = top < _items.size() && Contains(_items[top].cover, screen) ? _items[top].hash : 0;
         if (scene != _scene) _cache.SceneChanged();
         _scene = scene;

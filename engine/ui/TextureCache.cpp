@@ -16,6 +16,8 @@ namespace {
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr uint64_t kEvictEveryFrames = 120;
 constexpr size_t kLetGoKept = 4096;
+// Rasterised pictures this large go to their texture through the disk cache (see SetAside).
+constexpr size_t kSetAsideBytes = 1u << 20;
 
 bool EndsWithSvg(const std::string& location) {
     if (location.size() < 4) return false;
@@ -87,10 +89,15 @@ std::string TextureCache::TintSuffix(SDL_Color tint) {
 
 
 void TextureCache::Touch(const std::string& key, SDL_Color tint) {
-    if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = _frame;
+    const auto touch = [&](const std::string& k, Entry& e) {
+        // A first count only: the walk after it says what is drawn.
+        if (_deferUnmade) _untouched.emplace(k, e.lastUsed);
+        e.lastUsed = _frame;
+    };
+    if (auto it = _textures.find(key); it != _textures.end()) touch(it->first, it->second);
     else if (auto k = _known.find(key); k != _known.end()) _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
     if (!_bakeTints || (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255)) return;
-    if (auto it = _textures.find(key + TintSuffix(tint)); it != _textures.end()) it->second.lastUsed = _frame;
+    if (auto it = _textures.find(key + TintSuffix(tint)); it != _textures.end()) touch(it->first, it->second);
 }
 
 namespace {
@@ -264,6 +271,8 @@ void TextureCache::ForgetPrefix(const std::string& prefix) {
 }
 
 void TextureCache::BeginFrame() {
+    _deferred.clear();
+    _deferredBytes = 0;
     if (_rootsGeneration == FileResolver::Generation()) return;
     _rootsGeneration = FileResolver::Generation();
     // A package becoming ready or an update changes the roots; most locations still name the
@@ -339,6 +348,7 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
         // what the frame no longer draws has made room.
         if (const Known* k = PeekDisk(key, src.hash, w, h, &src.aspect)) return {nullptr, k->w, k->h, k->opaque, &_known.find(key)->first, true};
     }
+    if (_lookOnly && _deferUnmade) return Defer(key, w, h);
 
     SDL_Surface* surface = nullptr;
     if (src.svg) {
@@ -374,12 +384,12 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
 }
 
 TextureCache::Block TextureCache::SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h) {
-    // A look-up that would pass the budget while what the frame no longer draws is still held
-    // (a new scene's background): the pixels wait on disk and come when drawn, after the
-    // frame has let the old ones go.
+    // A large picture, or one that would pass the budget while what the frame no longer draws
+    // is still held: the pixels wait on disk and come when drawn, read straight into their
+    // texture, so the rasterised copy and the texture are never held at once.
     const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
     RasterDiskCache::Shape stored;
-    if (!_lookOnly || _bytes + bytes <= _budget || !RasterDiskCache::Peek(hash, w, h, stored)) return {};
+    if (!_lookOnly || (_bytes + bytes <= _budget && bytes < kSetAsideBytes) || !RasterDiskCache::Peek(hash, w, h, stored)) return {};
     const Known& k = _known[key] = {surface->w, surface->h, opaque};
     SDL_FreeSurface(surface);
     surface = nullptr;
@@ -442,6 +452,7 @@ TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float rad
     const uint64_t hash = RasterDiskCache::Hash(svg);
     if (_lookOnly)
         if (const Known* k = PeekDisk(key, hash, w, h, nullptr)) return {nullptr, k->w, k->h, k->opaque, &_known.find(key)->first, true};
+    if (_lookOnly && _deferUnmade) return Defer(key, w, h);
     if (Block b = FromDisk(key, hash, w, h, nullptr); b.texture) return b;
     SDL_Surface* surface = RasteriseSvg(svg, w, 0);
     if (!surface) return {};
@@ -554,11 +565,30 @@ void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
     }
 }
 
-void TextureCache::SceneChanged() { _graceFrom = _frame; }
+void TextureCache::SceneChanged() {
+    _graceFrom = _frame;
+    // What the last scene drew and this frame does not goes now, whatever the budget: it is
+    // made again (from the disk cache) if that scene comes back.
+    std::vector<std::string> gone;
+    for (const auto& [key, e] : _textures)
+        if (e.lastUsed < _frame) gone.push_back(key);
+    for (const auto& key : gone) EraseEvicted(key);
+}
 
 void TextureCache::LetGoUndrawn() {
-    EvictOverBudget(_frame, _coming);
+    EvictOverBudget(_frame, _coming + _deferredBytes);
     _coming = 0;
+    _deferredBytes = 0;
+    // Touched for the first count only: drawn or not, the next walk's touches say.
+    for (const auto& [key, used] : _untouched)
+        if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = used;
+    _untouched.clear();
+}
+
+TextureCache::Block TextureCache::Defer(const std::string& key, int w, int h) {
+    auto [it, added] = _deferred.insert(key);
+    if (added) _deferredBytes += static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)) * 4;
+    return {nullptr, w, h, false, &*it, true};
 }
 
 void TextureCache::EndFrame() {

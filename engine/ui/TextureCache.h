@@ -75,9 +75,14 @@ public:
     // not make or keep what a cover hides). Touch counts a look-up as drawn afterwards, with
     // its tinted copy (a frame left unpainted draws none, and must not let it go).
     void SetLookOnly(bool on) { _lookOnly = on; }
+    // While on (with look-only), a sprite or shape that would have to be made now is not: it
+    // comes back unmade at the size asked for, its bytes counted for LetGoUndrawn.
+    void SetDeferUnmade(bool on) { _deferUnmade = on; }
+    bool Deferred() const { return !_deferred.empty(); }
     void Touch(const std::string& key, SDL_Color tint = {255, 255, 255, 255});
-    // What lies under the frame (its topmost opaque cover of the window) is another: what was
-    // drawn before has no grace left against the budget.
+    // What lies under the frame (its topmost opaque cover of the window) is another: what the
+    // frame does not draw (after its Touch calls) is let go now, and what was drawn before has
+    // no grace left against the budget.
     void SceneChanged();
     // Once the frame's draws are known (looked up and touched), before it paints: over the
     // budget, what this frame does not draw goes now, so the textures a frame makes are never
@@ -150,6 +155,7 @@ private:
     struct Known;
     // Look-only: what the disk cache's header says of the entry, kept as known; null if none.
     const Known* PeekDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
+    Block Defer(const std::string& key, int w, int h);
     // Look-only, past the budget, with the pixels saved on disk: frees the surface (null after)
     // and gives an unmade block; an empty block otherwise (the surface is the caller's still).
     Block SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h);
@@ -188,6 +194,10 @@ private:
     std::unordered_map<std::string, FileId> _fontIds;  // which file each font location was, by location
     uint64_t _contentGeneration = 0;
     size_t _coming = 0;  // bytes of touched textures not made yet, this frame
+    bool _deferUnmade = false;
+    std::unordered_set<std::string> _deferred;  // keys left unmade this frame (SetDeferUnmade)
+    std::unordered_map<std::string, uint64_t> _untouched;  // touched in a first count: when last drawn before
+    size_t _deferredBytes = 0;
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;

@@ -125,4 +125,24 @@ TEST_F(TextureBudgetTest, ANewSceneIsNeverHeldBesideTheOneItReplaces) {
     }
 }
 
+// The same background with one picture swapped for another never made before (a level after
+// the last one): the old picture goes before the new one is rasterised.
+TEST_F(TextureBudgetTest, APictureNeverMadeBeforeIsMadeAfterTheOneItReplacesWent) {
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    cache.SetBudget(1);
+    Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetColor({0.9f, 0.8f, 0.7f, 1});
+    Node* first = Add(_canvas, "First", {0, 0}, {900, 900});
+    first->AddComponent<engine::Image>()->SetSprite("star.svg");
+    _platform->Render();
+    const size_t withFirst = cache.GetStats().liveBytes;
+    Node::Destroy(first);
+    // Another size: a texture of its own, rasterised in this frame.
+    Add(_canvas, "Second", {0, 0}, {1000, 1000})->AddComponent<engine::Image>()->SetSprite("star.svg");
+    Frames();
+    _platform->Render();
+    const size_t withSecond = cache.GetStats().liveBytes;
+    EXPECT_LT(cache.GetStats().peakBytes, withFirst + withSecond / 2) << "both pictures were held at once";
+    EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "the new picture is drawn";
+}
+
 }  // namespace
