@@ -13,7 +13,7 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '3'};
+constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '4'};
 constexpr int kMaxSide = 8192;
 
 #pragma pack(push, 1)
@@ -120,6 +120,12 @@ bool HeaderFits(const Header& hd, uint64_t sourceHash, int w, int h) {
            KnownFormat(hd.format) && hd.aspect >= 0.0f && hd.aspect < 1e6f;
 }
 uintmax_t EntrySize(const Header& hd) { return sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4; }
+// The checksum starts with the header (its own field as zero): a flipped opacity flag would
+// otherwise draw a picture with the wrong blending.
+uint64_t HeaderSum(Header hd) {
+    hd.checksum = 0;
+    return Checksum(&hd, sizeof hd, 1469598103934665603ull);
+}
 }  // namespace
 
 bool RasterDiskCache::Peek(uint64_t sourceHash, int w, int h, Shape& out) {
@@ -166,7 +172,7 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
         return {};
     }
     bool ok = true;
-    uint64_t sum = 1469598103934665603ull;
+    uint64_t sum = HeaderSum(hd);
     if (static_cast<size_t>(pitch) == row) {
         // Rows back to back: one read, one pass.
         ok = static_cast<bool>(in.read(static_cast<char*>(pixels), static_cast<std::streamsize>(row * hd.h)));
@@ -204,7 +210,7 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
     hd.format = argb->format->format;
     hd.aspect = aspect;
     const size_t row = static_cast<size_t>(argb->w) * 4;
-    uint64_t sum = 1469598103934665603ull;
+    uint64_t sum = HeaderSum(hd);
     for (int y = 0; y < argb->h; ++y) sum = Checksum(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row, sum);
     hd.checksum = sum;
     // Written beside, then renamed: a crash leaves no half entry under the real name.

@@ -431,12 +431,18 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
                 t = nullptr;
             }
         };
+        const uint64_t rejected = RasterDiskCache::GetStats().rejected;
         e = RasterDiskCache::Load(hash, w, h, target);
+        // A damaged entry may have told the frame's look-ups a wrong size or opacity: the next
+        // frame is painted whole.
+        if (RasterDiskCache::GetStats().rejected != rejected) ++_contentGeneration;
         if (!e.found || !t) return {};
         if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
         return Adopt(key, t, tw, th, e.opaque);
     }
+    const uint64_t rejected = RasterDiskCache::GetStats().rejected;
     e = RasterDiskCache::Load(hash, w, h);
+    if (RasterDiskCache::GetStats().rejected != rejected) ++_contentGeneration;
     if (!e.surface) return {};
     if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
     return Store(key, e.surface, e.opaque ? 1 : 0);

@@ -100,6 +100,16 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
              f.write(reinterpret_cast<const char*>(&huge), 4);
          }},
         {"bytes appended", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "trailing"; }},
+        {"opacity flag flipped",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekg(32);  // the flags
+             uint32_t flags = 0;
+             f.read(reinterpret_cast<char*>(&flags), 4);
+             flags ^= 1;
+             f.seekp(32);
+             f.write(reinterpret_cast<const char*>(&flags), 4);
+         }},
     };
     for (const auto& [name, damage] : damages) {
         SCOPED_TRACE(name);
