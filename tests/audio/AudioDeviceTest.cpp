@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "WavFile.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
@@ -134,19 +135,6 @@ bool StepUntil(engine::Engine& engine, const std::function<bool()>& done) {
 bool WaitFor(const std::atomic<bool>& flag) {
     for (int i = 0; i < 20000 && !flag; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return flag;
-}
-
-// A 16-bit mono WAV of `samples` silent samples at 22050 Hz.
-void WriteWav(const std::filesystem::path& file, uint32_t samples) {
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-    const uint32_t bytes = samples * 2;
-    out.write("RIFF", 4), u32(36 + bytes), out.write("WAVE", 4);
-    out.write("fmt ", 4), u32(16), u16(1), u16(1), u32(22050), u32(22050 * 2), u16(2), u16(16);
-    out.write("data", 4), u32(bytes);
-    const std::vector<char> zeros(bytes, 0);
-    out.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
 }
 
 class Device : public ::testing::Test {
