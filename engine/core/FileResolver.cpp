@@ -87,40 +87,37 @@ void FileResolver::ClearReadChecks() {
     s.checks.clear();
 }
 
-bool FileResolver::HasReadCheck(const std::filesystem::path& file) {
-    if (!Context::HasCurrent()) return false;
+namespace {
+// The check of the innermost checked folder holding the file (a package kept inside another
+// folder is its own), with the file's path below it; none outside any engine or any check.
+FileResolver::ReadCheck FindReadCheck(const std::filesystem::path& file, std::string* rel) {
+    FileResolver::ReadCheck check;
+    // Tools that read a template outside any engine have no checks to apply.
+    if (!Context::HasCurrent()) return check;
     Roots& s = State();
     std::lock_guard lock(s.checksMutex);
-    if (s.checks.empty()) return false;
+    if (s.checks.empty()) return check;
     const std::filesystem::path normal = Normal(file);
-    for (const auto& [folder, c] : s.checks)
-        if (!Below(folder, normal).empty()) return true;
-    return false;
+    size_t depth = 0;
+    for (const auto& [folder, c] : s.checks) {
+        std::string below = Below(folder, normal);
+        const size_t d = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
+        if (!below.empty() && d >= depth) {
+            depth = d;
+            if (rel) *rel = std::move(below);
+            check = c;
+        }
+    }
+    return check;
 }
+}  // namespace
+
+bool FileResolver::HasReadCheck(const std::filesystem::path& file) { return static_cast<bool>(FindReadCheck(file, nullptr)); }
 
 bool FileResolver::ReadFile(const std::filesystem::path& file, std::string& bytes, std::string& error, std::size_t maxBytes) {
     bytes.clear();
-    ReadCheck check;
     std::string rel;
-    // Tools that read a template outside any engine have no checks to apply.
-    if (Context::HasCurrent()) {
-        Roots& s = State();
-        std::lock_guard lock(s.checksMutex);
-        if (!s.checks.empty()) {
-            const std::filesystem::path normal = Normal(file);
-            size_t depth = 0;
-            for (const auto& [folder, c] : s.checks) {
-                std::string below = Below(folder, normal);
-                const size_t d = static_cast<size_t>(std::distance(folder.begin(), folder.end()));
-                // The innermost folder wins: a package kept inside another folder is its own.
-                if (!below.empty() && d >= depth) {
-                    depth = d;
-                    rel = std::move(below);
-                    check = c;
-                }
-            }
-        }
-    }
+    const ReadCheck check = FindReadCheck(file, &rel);
     std::string read;
     if (!ReadRegularFile(file, maxBytes, read, error)) return false;
     if (check && !check(rel, read, error)) return false;

@@ -261,11 +261,15 @@ TextureCache::FileId TextureCache::Identify(const std::string& location) {
     return id;
 }
 
-void TextureCache::ForgetPrefix(const std::string& prefix) {
+void TextureCache::EvictWhere(const std::function<bool(const std::string& key, const Entry& e)>& gone) {
     std::vector<std::string> keys;
     for (const auto& [key, e] : _textures)
-        if (key.starts_with(prefix)) keys.push_back(key);
+        if (gone(key, e)) keys.push_back(key);
     for (const auto& key : keys) EraseEvicted(key);
+}
+
+void TextureCache::ForgetPrefix(const std::string& prefix) {
+    EvictWhere([&](const std::string& key, const Entry&) { return key.starts_with(prefix); });
     std::erase_if(_known, [&](const auto& k) { return k.first.starts_with(prefix); });
     std::erase_if(_letGo, [&](const std::string& k) { return k.starts_with(prefix); });
 }
@@ -320,14 +324,13 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     if (it != _sources.end()) return it->second;
     Source& src = _sources[location];
     src.file = Identify(location);
-    const auto path = FileResolver::Resolve(location);
-    if (!path) {
+    if (src.file.path.empty()) {
         src.missing = true;
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" not found; drawing a flat rectangle");
         return src;
     }
     std::string why;
-    if (!FileResolver::ReadFile(*path, src.bytes, why)) {
+    if (!FileResolver::ReadFile(src.file.path, src.bytes, why)) {
         src.missing = true;
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" " + why + "; drawing a flat rectangle");
         return src;
@@ -575,10 +578,7 @@ void TextureCache::SceneChanged() {
     _graceFrom = _frame;
     // What the last scene drew and this frame does not goes now, whatever the budget: it is
     // made again (from the disk cache) if that scene comes back.
-    std::vector<std::string> gone;
-    for (const auto& [key, e] : _textures)
-        if (e.lastUsed < _frame) gone.push_back(key);
-    for (const auto& key : gone) EraseEvicted(key);
+    EvictWhere([&](const std::string&, const Entry& e) { return e.lastUsed < _frame; });
 }
 
 void TextureCache::LetGoUndrawn() {
@@ -602,10 +602,7 @@ void TextureCache::EndFrame() {
     _coming = 0;
     EvictOverBudget(_frame - 1, 0);
     if (_frame % kEvictEveryFrames != 0) return;
-    std::vector<std::string> stale;
-    for (const auto& [key, e] : _textures)
-        if (_frame - e.lastUsed > kEvictAfterFrames) stale.push_back(key);
-    for (const auto& key : stale) EraseEvicted(key);
+    EvictWhere([&](const std::string&, const Entry& e) { return _frame - e.lastUsed > kEvictAfterFrames; });
 }
 
 void TextureCache::EraseEvicted(const std::string& key) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -135,6 +136,8 @@ private:
         bool operator==(const FileId&) const = default;
     };
     static FileId Identify(const std::string& location);
+    // Lets go (as evictions, with their tinted copies) every texture the predicate names.
+    void EvictWhere(const std::function<bool(const std::string& key, const Entry& e)>& gone);
     // Forgets every texture whose key starts with the prefix (with its tinted copies).
     void ForgetPrefix(const std::string& prefix);
     struct Source {
