@@ -297,6 +297,7 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass14.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass14.json", "Expression/Expression", {}},
         {"DefaultPackage/UI/Pass14.json", "Expression/Target", {"BoxCollider2D"}},
+        {"DefaultPackage/UI/Pass14.json", "Portal", {"Image"}},
         {"DefaultPackage/UI/Pass19.json", "", {"UIPass19"}},
         {"DefaultPackage/UI/Pass19.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass19.json", "Maze/Maze2/MazeImage", {"Image"}},
@@ -312,6 +313,7 @@ TEST(ContentTemplates, NodesTheCodeLooksUpExistWithTheirComponents) {
         {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image2", {"Image", "BoxCollider2D", "Rigidbody2D"}},
         {"DefaultPackage/UI/Pass15.json", "Lamp/Lamp/Lamp_red/Image", {"Image"}},
         {"DefaultPackage/UI/Pass16.json", "", {"UIPass16"}},
+        {"DefaultPackage/UI/Pass16.json", "Catches", {}},
         {"DefaultPackage/UI/Pass16.json", "Events/Buttons/ExitButton", {"Image", "Button"}},
         {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image1", {"Image"}},
         {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image2", {"Image"}},
@@ -388,6 +390,9 @@ TEST(ContentTemplates, ShownStateAtStartIsWhatTheCodeExpects) {
         {"DefaultPackage/UI/Pass16.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image1", true},
         {"DefaultPackage/UI/Pass16.json", "Fish/Fish/Fish1/Image2", false},
+        {"DefaultPackage/UI/Pass16.json", "Catches/Catch1/Empty", true},
+        {"DefaultPackage/UI/Pass16.json", "Catches/Catch1/Caught", false},
+        {"DefaultPackage/UI/Pass16.json", "Catches/Catch5/Caught", false},
         {"DefaultPackage/UI/Pass17.json", "Events/Buttons/ExitButton", false},
         {"DefaultPackage/UI/Pass18.json", "Events/Buttons/ExitButton", true},
     };
@@ -464,6 +469,32 @@ TEST(ContentLevels, NothingOfALevelReachesIntoTheTopBar) {
         });
         EXPECT_EQ(level->GetComponent<engine::Image>(), nullptr) << rel << ": a level root takes no input";
     }
+}
+
+// A level's question line and its progress row are read, never touched: nothing of them may
+// take a press meant for a piece dragged or tapped over them, and the scene is drawn under them.
+TEST(ContentLevels, QuestionLinesAndProgressRowsTakeNoInputAndDrawOverTheScene) {
+    const std::regex levelFile(R"(DefaultPackage/UI/Pass\d+\.json)");
+    int questions = 0;
+    for (const std::string& rel : kTemplates) {
+        if (!std::regex_match(rel, levelFile)) continue;
+        const json tmpl = ReadJson(kContent / rel);
+        const json& children = tmpl["root"]["children"];
+        int scene = -1;
+        for (int i = 0; i < static_cast<int>(children.size()); ++i) {
+            const std::string name = children[i]["name"];
+            if (name == "Scene") scene = i;
+            if (name != "Question" && name != "Catches") continue;
+            questions += name == "Question";
+            EXPECT_GT(i, scene) << rel << ": " << name << " is drawn under the scene";
+            EachNode(children[i], name, [&](const json& n, const std::string& path) {
+                if (const json* image = ComponentOf(n, "Image")) EXPECT_FALSE(image->value("raycast", true)) << rel << ": " << path;
+                if (const json* text = ComponentOf(n, "Text")) EXPECT_FALSE(text->value("raycast", false)) << rel << ": " << path;
+                EXPECT_EQ(ComponentOf(n, "Button"), nullptr) << rel << ": " << path;
+            });
+        }
+    }
+    EXPECT_GT(questions, 0) << "no level template has a question line";
 }
 
 TEST(ContentLevels, TheDoorOfLevel2HidesTheWholeExitAndDrawsOverIt) {

@@ -430,6 +430,22 @@ TEST(Level14Test, ATouchedPieceStopsFollowingAndVanishesOnThe51stStep) {
     EXPECT_EQ(level->ExpressionNum(), 1);
 }
 
+// The seal around the exit shows the count: it loses a fifth per vanished face and is gone when
+// the exit starts working; a sixth face leaves it gone.
+TEST(Level14Test, TheSealFadesAFifthPerVanishedFaceAndIsGoneWhenTheExitWorks) {
+    GameHarness game(AtLevel(14));
+    EXPECT_PLAYS(game, ToLevel(14));
+    auto* seal = game.Find("Pass14/Portal")->GetComponent<engine::Image>();
+    ASSERT_NE(seal, nullptr);
+    EXPECT_FLOAT_EQ(seal->GetColor().a, 1.0f);
+    const float alpha[] = {0.8f, 0.6f, 0.4f, 0.2f, 0.0f, 0.0f};
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_PLAYS(game, DragToExit(kPieces[k]));
+        EXPECT_NEAR(seal->GetColor().a, alpha[k], 1e-6f) << "after " << k + 1 << " faces";
+        EXPECT_PLAYS(game, std::string("expect Pass14/Events/Buttons/ExitButton ") + (k >= 4 ? "interactable" : "disabled") + "\n");
+    }
+}
+
 TEST(Level14Test, TheExitWorksFromTheFifthVanishedPieceAndASixthChangesNothing) {
     GameHarness game(AtLevel(14));
     EXPECT_PLAYS(game, ToLevel(14));

@@ -241,6 +241,9 @@ TEST(Level16Test, CaughtFishAreNeverDrawnAgainAndTheFifthCatchStopsTheCycle) {
                            "expect Pass16/Fish/Fish/" + fish + "/Image2 hidden\n");
         caught.push_back(fish);
         EXPECT_EQ(level->FishNum(), n);
+        // The catch row under the tank shows the count: one slot filled per catch, in order.
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_PLAYS(game, "expect Pass16/Catches/Catch" + std::to_string(k) + "/Caught " + (k <= n ? "shown" : "hidden") + "\n");
         EXPECT_EQ(level->Fishs().size(), 6u - static_cast<size_t>(n));
         // The end of the 0.4 s window hides nothing more, and the next draw is among the rest.
         if (n == 4) {

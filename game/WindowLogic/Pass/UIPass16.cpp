@@ -11,6 +11,7 @@ void UIPass16::Awake() {
     UIPassBase::Awake();
     _pass = 16;
     _fishs.clear();
+    _catches.clear();
     _fishNum = 0;
     _isFish = false;
     InitUI();
@@ -21,6 +22,7 @@ void UIPass16::Awake() {
 void UIPass16::InitUI() {
     engine::Lookup find(*this);
     engine::Node* fish = find.Node("Fish/Fish");
+    engine::Node* catches = find.Node("Catches");
     if (engine::Node* n = find.Node("Events/Buttons/ExitButton")) _exit = n->Ref();
     if (!find.Ok()) return;  // a broken template leaves the level inert
     for (size_t i = 0; i < fish->ChildCount(); ++i) {
@@ -30,6 +32,8 @@ void UIPass16::InitUI() {
         puffed->AddComponent<Pass16_FishListener>();
         _fishs.push_back(puffed->Ref());
     }
+    for (size_t i = 0; i < catches->ChildCount(); ++i)
+        if (engine::Node* filled = catches->Child(i)->FindChild("Caught")) _catches.push_back(filled->Ref());
 }
 
 engine::Routine UIPass16::IE_FishAnim() {
@@ -58,6 +62,9 @@ void UIPass16::OnHandleEventMessage(const engine::IEventMessage* message) {
         if (it != _fishs.end()) _fishs.erase(it);
     }
     _fishNum += 1;
+    if (static_cast<size_t>(_fishNum) <= _catches.size()) {
+        if (const engine::NodeRef& slot = _catches[static_cast<size_t>(_fishNum - 1)]) slot->SetActive(true);
+    }
     if (_fishNum == 5) {
         StopAllCoroutines();
         if (_exit) _exit->SetActive(true);

@@ -5,7 +5,8 @@
 #include "WindowLogic/Pass/UIPassBase.h"
 #include "engine/core/Routine.h"
 
-// One fish at a time puffs up for 0.4 s; five puffed fish tapped show the exit.
+// One fish at a time puffs up for 0.4 s; five puffed fish tapped show the exit. A row of five
+// slots under the tank fills one per catch, so the count the level keeps is seen.
 class UIPass16 : public UIPassBase {
 public:
     void Awake() override;
@@ -23,4 +24,6 @@ private:
     int32_t _fishNum = 0;
     bool _isFish = false;
     engine::NodeRef _exit;
+    // The filled picture ("Caught") of each slot of the catch row, in order.
+    std::vector<engine::NodeRef> _catches;
 };
