@@ -27,6 +27,7 @@
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/platform/SdlWindowPlatform.h"
 #include "engine/platform/WindowPlacement.h"
+#include "engine/storage/CacheFolder.h"
 #include "engine/storage/DataFolder.h"
 #include "engine/storage/KeyValueStore.h"
 #include "engine/tween/Tweens.h"
@@ -94,8 +95,14 @@ bool GameApp::Start(std::string& error) {
     // The terminal is for what went wrong; the debug lines are in game.log.
     engine::Log::SetStderrLevel(_options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning);
     if (scratch) engine::Log::Warning("store", "no --data-dir: this run uses the fresh data folder " + data.string());
-    // Rasterised sprites are kept here, so the next start draws without rasterising.
-    engine::RasterDiskCache::SetFolder(data / "raster-cache");
+    // Rasterised sprites are kept, so the next start draws without rasterising: in the user's
+    // cache folder, or with a data folder named for the run (or a scenario's fresh one), which
+    // then holds all that the run writes.
+    const fs::path cache = scratch || engine::DataFolder::Named(_options.dataDir) ? fs::path() : engine::CacheFolder::Resolve(BP_PROGRAM);
+    engine::RasterDiskCache::SetFolder(cache.empty() ? data / "raster-cache" : cache / "raster");
+    // What earlier versions kept in the data folder is no longer read.
+    std::error_code gone;
+    if (!cache.empty()) fs::remove_all(data / "raster-cache", gone);
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
 
     if (_options.headless) engine::Audio::DisableDevice();
@@ -108,6 +115,7 @@ bool GameApp::Start(std::string& error) {
         offscreen->SetDrawEveryFrame(_options.draw);
         _platform = std::move(offscreen);
     } else {
+        engine::SdlWindowPlatform::SetWindowClass(BP_WINDOW_CLASS);
         if (std::string problem = engine::SdlWindowPlatform::DisplayProblem(); !problem.empty()) {
             error = std::move(problem);
             return false;

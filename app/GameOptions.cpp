@@ -27,8 +27,13 @@ bool ParseInt(const char* text, long long min, long long max, long long& out) {
 }
 }  // namespace
 
+// BP_PROGRAM and BP_VERSION come from the build (app/CMakeLists.txt).
+const char* GameOptions::Program() { return BP_PROGRAM; }
+
+const char* GameOptions::Version() { return BP_PROGRAM " " BP_VERSION; }
+
 const char* GameOptions::Usage() {
-    return "usage: game [options]\n"
+    return "usage: " BP_PROGRAM " [options]\n"
            "  --headless           run without a window, drawing offscreen (fixed 1/60 s frames)\n"
            "  --draw               headless: draw every frame as a window does (benchmarks, profiling)\n"
            "  --mark-home          headless: print \"home\" on stdout once the home screen's first frame is done\n"
@@ -55,7 +60,14 @@ const char* GameOptions::Usage() {
            "  --verbose            also show the debug lines on the terminal (game.log always has them)\n"
            "  --monkey N           headless: play N random pointer and key events over every window and\n"
            "                       level; exit 0 when no check broke, 1 otherwise\n"
-           "  --help               this text\n";
+           "  --version            the program's name and version\n"
+           "  --help               this text\n"
+           "keys in the window (the game itself is played with the mouse):\n"
+           "  Escape               back: closes the open panel, leaves the level, or asks whether to\n"
+           "                       quit on the home window\n"
+           "  Enter                answers yes to the open question (quit, reset progress)\n"
+           "  K                    on the home window: asks whether to reset the progress\n"
+           "  F11, Alt+Enter       full screen on and off\n";
 }
 
 bool GameOptions::Parse(int argc, char** argv, std::string& error) {
@@ -73,6 +85,8 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
         long long n = 0;
         if (a == "--help" || a == "-h") {
             help = true;
+        } else if (a == "--version") {
+            version = true;
         } else if (a == "--headless") {
             headless = true;
         } else if (a == "--draw") {

@@ -6,6 +6,7 @@
 // The command line of the game.
 struct GameOptions {
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool sample = false;
     // Debug lines on the terminal too (they always go to game.log).
@@ -40,4 +41,7 @@ struct GameOptions {
     // Parses argv; false with `error` set on a bad option.
     bool Parse(int argc, char** argv, std::string& error);
     static const char* Usage();
+    // The installed program's name (messages start with it) and "name version" for --version.
+    static const char* Program();
+    static const char* Version();
 };

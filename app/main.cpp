@@ -5,6 +5,7 @@
 #endif
 
 #include "GameApp.h"
+#include "GameOptions.h"
 #include "Monkey.h"
 #include "ScenarioRunner.h"
 
@@ -15,7 +16,7 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
     if (options.frames) {
         for (int i = 0; i < *options.frames; ++i) app.StepFrame();
     } else if (!options.sample && !app.RunUntilHome(30.0f)) {
-        std::cerr << "game: the home screen did not appear (see the log)\n";
+        std::cerr << GameOptions::Program() << ": the home screen did not appear (see the log)\n";
         if (options.screenshot.empty()) return 1;
     } else if (options.markHome) {
         std::cout << "home" << std::endl;
@@ -23,7 +24,7 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
     if (options.sample && !options.frames) app.StepFrame();
     std::string error;
     if (!options.screenshot.empty() && !app.Screenshot(options.screenshot, error)) {
-        std::cerr << "game: " << error << "\n";
+        std::cerr << GameOptions::Program() << ": " << error << "\n";
         return 1;
     }
     return 0;
@@ -42,21 +43,26 @@ int main(int argc, char** argv) {
     GameOptions options;
     std::string error;
     if (!options.Parse(argc, argv, error)) {
-        std::cerr << "game: " << error << "\n" << GameOptions::Usage();
+        // One line, so it is not lost above a screenful of usage.
+        std::cerr << GameOptions::Program() << ": " << error << " (try --help)\n";
         return 2;
     }
     if (options.help) {
         std::cout << GameOptions::Usage();
         return 0;
     }
+    if (options.version) {
+        std::cout << GameOptions::Version() << "\n";
+        return 0;
+    }
     std::string script;
     if (!options.script.empty() && !ReadScenarioFile(options.script, script, error)) {
-        std::cerr << "game: " << error << "\n";
+        std::cerr << GameOptions::Program() << ": " << error << "\n";
         return 2;
     }
     auto app = std::make_unique<GameApp>(options);
     if (!app->Start(error)) {
-        std::cerr << "game: " << error << "\n";
+        std::cerr << GameOptions::Program() << ": " << error << "\n";
         return 1;
     }
 
@@ -68,7 +74,7 @@ int main(int argc, char** argv) {
     } else if (options.monkey) {
         Monkey::Report report;
         if (!app->RunUntilHome(30.0f)) {
-            std::cerr << "game: the home screen did not appear (see the log)\n";
+            std::cerr << GameOptions::Program() << ": the home screen did not appear (see the log)\n";
             code = 1;
         } else {
             code = Monkey(*app, options.seed.value_or(1)).Run(*options.monkey, report) ? 0 : 1;

@@ -1,9 +1,28 @@
 # The installed game runs from its prefix alone: install into a fresh folder away from the source
-# tree and play headless to the home window.
+# tree and play headless to the home window. It is installed as brainpass, and its desktop entry
+# starts that program and names the window class the program sets.
 add_test(NAME install.runs_from_its_prefix
   COMMAND sh -c "prefix=$(mktemp -d) || exit 1; trap 'rm -rf \"$prefix\"' EXIT; \
     ${CMAKE_COMMAND} --install \"$1\" --prefix \"$prefix\" >/dev/null || exit 1; \
-    test -f \"$prefix/share/applications/brainpass.desktop\" || { echo 'no desktop entry'; exit 1; }; \
+    entry=\"$prefix/share/applications/brainpass.desktop\"; \
+    test -f \"$entry\" || { echo 'no desktop entry'; exit 1; }; \
     test -f \"$prefix/share/icons/hicolor/scalable/apps/brainpass.svg\" || { echo 'no icon'; exit 1; }; \
-    \"$prefix/bin/game\" --headless --data-dir \"$prefix/data\"" sh ${CMAKE_BINARY_DIR})
+    test ! -e \"$prefix/bin/game\" || { echo 'installed as game'; exit 1; }; \
+    grep -qx \"Exec=$2\" \"$entry\" && test -x \"$prefix/bin/$2\" || { echo \"Exec is not bin/$2\"; exit 1; }; \
+    grep -qx \"StartupWMClass=$3\" \"$entry\" || { echo 'StartupWMClass is not the window class'; exit 1; }; \
+    out=$(desktop-file-validate \"$entry\" 2>&1) && test -z \"$out\" || { echo \"desktop-file-validate: $out\"; exit 1; }; \
+    \"$prefix/bin/$2\" --headless --data-dir \"$prefix/data\"" sh ${CMAKE_BINARY_DIR} ${BP_PROGRAM} ${BP_WINDOW_CLASS})
 set_tests_properties(install.runs_from_its_prefix PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120)
+
+# What a terminal user sees: --version, a mistyped option in one line that points at --help,
+# and a --help that lists the keys as well as the options.
+add_test(NAME program.version_help_and_bad_option
+  COMMAND sh -c "v=$(\"$1\" --version) || exit 1; test \"$v\" = \"$2 $3\" || { echo \"--version: $v\"; exit 1; }; \
+    err=$(\"$1\" --no-such-option 2>&1 >/dev/null); rc=$?; test $rc -eq 2 || { echo \"exit $rc\"; exit 1; }; \
+    test \"$(printf '%s\\n' \"$err\" | wc -l)\" -eq 1 || { echo \"more than one line: $err\"; exit 1; }; \
+    test \"$err\" = \"$2: unknown option --no-such-option (try --help)\" || { echo \"said: $err\"; exit 1; }; \
+    help=$(\"$1\" --help) || exit 1; \
+    for key in --version Escape Enter F11 Alt+Enter 'K  '; do \
+      printf '%s\\n' \"$help\" | grep -qF -- \"$key\" || { echo \"--help lacks $key\"; exit 1; }; \
+    done" sh $<TARGET_FILE:game> ${BP_PROGRAM} ${PROJECT_VERSION})
+set_tests_properties(program.version_help_and_bad_option PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 30)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -52,6 +53,16 @@ SdlWindowPlatform::~SdlWindowPlatform() {
 }
 
 std::string SdlWindowPlatform::DisplayProblem() {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // Without either variable no desktop session is reachable. Said before SDL probes its drivers,
+    // whose own complaints (a Wayland library's line about XDG_RUNTIME_DIR) would come first.
+    auto unset = [](const char* name) {
+        const char* v = std::getenv(name);
+        return !v || !*v;
+    };
+    if (unset("SDL_VIDEODRIVER") && unset("DISPLAY") && unset("WAYLAND_DISPLAY"))
+        return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run with --headless to play without a window";
+#endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return std::string("no display: SDL video cannot start (") + SDL_GetError() + "); run with --headless to play without a window";
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
@@ -60,6 +71,16 @@ std::string SdlWindowPlatform::DisplayProblem() {
     if (driver == "offscreen" || driver == "dummy" || driver == "evdev")
         return "no display: the video driver \"" + driver + "\" shows nothing; run with --headless to play without a window";
     return "";
+}
+
+void SdlWindowPlatform::SetWindowClass(const char* windowClass) {
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // SDL 2 reads these when it opens the window; without them it takes the program's file name.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", windowClass, 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", windowClass, 0);
+#else
+    (void)windowClass;
+#endif
 }
 
 void SdlWindowPlatform::RememberPlacement(const std::filesystem::path& file, bool keepSize) {

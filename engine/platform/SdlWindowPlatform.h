@@ -36,6 +36,10 @@ public:
     // Empty when SDL can open a window someone can see; else one line saying why not (no video
     // driver starts, or only one that draws nowhere, such as "offscreen" or "dummy").
     static std::string DisplayProblem();
+    // The class the window manager and the desktop's launcher know the window by (X11 WM_CLASS,
+    // Wayland app id); a desktop entry's StartupWMClass names it. Set before the first window; a
+    // class the user set in the environment is kept.
+    static void SetWindowClass(const char* windowClass);
 
     // Puts the window where the file says the player left it (the size too, unless keepSize), and
     // writes the place back there when the window closes. A missing or damaged file, or a place

@@ -44,6 +44,12 @@ void DataFolder::Persist() {
 #endif
 }
 
+bool DataFolder::Named(const std::optional<std::string>& cliDir) {
+    if (cliDir && !cliDir->empty()) return true;
+    const char* env = std::getenv(EnvVar);
+    return env && *env;
+}
+
 std::filesystem::path DataFolder::Resolve(std::optional<std::string> cliDir) {
     std::filesystem::path folder;
     if (cliDir && !cliDir->empty()) {

@@ -14,6 +14,8 @@ public:
     // empty, else $BRAINPASS_DATA_DIR if set and not empty, else SDL's per-user folder for
     // SmallStudio/BrainPass, else ./data. Returned as an absolute path.
     static std::filesystem::path Resolve(std::optional<std::string> cliDir);
+    // The folder was named for this run (cliDir or $BRAINPASS_DATA_DIR), not the usual per-user one.
+    static bool Named(const std::optional<std::string>& cliDir);
     // A new, empty folder under the system's temporary folder, for runs that must not touch the
     // player's data (a scenario without --data-dir). Falls back to Resolve's folder if none can
     // be made, which is logged.

@@ -488,8 +488,10 @@ TEST(ContentLevels, QuestionLinesAndProgressRowsTakeNoInputAndDrawOverTheScene) 
             questions += name == "Question";
             EXPECT_GT(i, scene) << rel << ": " << name << " is drawn under the scene";
             EachNode(children[i], name, [&](const json& n, const std::string& path) {
-                if (const json* image = ComponentOf(n, "Image")) EXPECT_FALSE(image->value("raycast", true)) << rel << ": " << path;
-                if (const json* text = ComponentOf(n, "Text")) EXPECT_FALSE(text->value("raycast", false)) << rel << ": " << path;
+                const json* image = ComponentOf(n, "Image");
+                const json* text = ComponentOf(n, "Text");
+                EXPECT_FALSE(image && image->value("raycast", true)) << rel << ": " << path;
+                EXPECT_FALSE(text && text->value("raycast", false)) << rel << ": " << path;
                 EXPECT_EQ(ComponentOf(n, "Button"), nullptr) << rel << ": " << path;
             });
         }

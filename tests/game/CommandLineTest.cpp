@@ -27,6 +27,29 @@ bool Parse(std::vector<std::string> args, GameOptions& o, std::string& error) {
     return o.Parse(static_cast<int>(argv.size()), argv.data(), error);
 }
 
+// Sets or clears an environment variable for one scope, restoring what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : _name(name) {
+        if (const char* old = std::getenv(name)) _old = old, _had = true;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (_had)
+            ::setenv(_name, _old.c_str(), 1);
+        else
+            ::unsetenv(_name);
+    }
+
+private:
+    const char* _name;
+    std::string _old;
+    bool _had = false;
+};
+
 TEST(CommandLineTest, AnOptionWithoutItsValueNamesWhatIsMissing) {
     struct Case {
         std::vector<std::string> args;
@@ -77,6 +100,34 @@ TEST(CommandLineTest, AVideoDriverThatShowsNothingIsOneLineOfExplanation) {
     }
 }
 
+// Without DISPLAY or WAYLAND_DISPLAY there is no desktop to open a window on: said in one line,
+// before any video driver is tried (their own complaints would come first otherwise).
+TEST(CommandLineTest, NoDisplayIsSaidPlainlyBeforeAnyDriverIsTried) {
+    const ScopedEnv driver("SDL_VIDEODRIVER", nullptr);
+    const ScopedEnv x11("DISPLAY", nullptr);
+    const ScopedEnv wayland("WAYLAND_DISPLAY", "");
+    testing::internal::CaptureStderr();
+    const std::string problem = engine::SdlWindowPlatform::DisplayProblem();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(problem, "no display: neither DISPLAY nor WAYLAND_DISPLAY is set; run with --headless to play without a window");
+}
+
+// The window is known to the desktop by the class its entry's StartupWMClass names; one the
+// user set in the environment wins.
+TEST(CommandLineTest, TheWindowClassIsSetUnlessTheUserChoseOne) {
+    {
+        const ScopedEnv x11("SDL_VIDEO_X11_WMCLASS", nullptr);
+        const ScopedEnv wayland("SDL_VIDEO_WAYLAND_WMCLASS", nullptr);
+        engine::SdlWindowPlatform::SetWindowClass("brainpass");
+        EXPECT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "brainpass");
+        EXPECT_STREQ(std::getenv("SDL_VIDEO_WAYLAND_WMCLASS"), "brainpass");
+    }
+    const ScopedEnv x11("SDL_VIDEO_X11_WMCLASS", "mine");
+    const ScopedEnv wayland("SDL_VIDEO_WAYLAND_WMCLASS", nullptr);
+    engine::SdlWindowPlatform::SetWindowClass("brainpass");
+    EXPECT_STREQ(std::getenv("SDL_VIDEO_X11_WMCLASS"), "mine");
+}
+
 TEST(CommandLineTest, AScenarioWithoutDataDirUsesAFreshFolderAndLeavesTheSaveAlone) {
     TempDir player("bp-player-save");
     {
@@ -113,6 +164,56 @@ TEST(CommandLineTest, AScenarioWithoutDataDirUsesAFreshFolderAndLeavesTheSaveAlo
     }
     engine::KeyValueStore store(player.Path());
     EXPECT_EQ(store.GetInt("pass"), 5);
+}
+
+size_t RasterEntries(const fs::path& folder) {
+    std::error_code ec;
+    size_t n = 0;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+        if (e.path().extension() == ".raster") ++n;
+    return n;
+}
+
+// Starts the game headless to its home screen and draws one frame, which rasterises the sprites.
+void RunToHome(GameOptions o, const fs::path& shot) {
+    o.headless = true;
+    o.seed = 1;
+    o.packagesDir = BP_BINARY_DIR;
+    GameApp app(o);
+    std::string error;
+    ASSERT_TRUE(app.Start(error)) << error;
+    ASSERT_TRUE(app.RunUntilHome(10.0f));
+    ASSERT_TRUE(app.Screenshot(shot.string(), error)) << error;
+    app.Shutdown();
+}
+
+// Sprites the player's own run rasterises go to the user's cache folder (and what an earlier
+// version left in the data folder goes away); a data folder named for a run keeps them itself,
+// so such a run writes nothing into the user's folders.
+TEST(CommandLineTest, SpritesAreCachedInTheUsersCacheFolderUnlessTheDataFolderIsNamed) {
+    TempDir home("bp-home");
+    const fs::path cache = home.Path() / "cache";
+    const ScopedEnv h("HOME", home.Path().c_str());
+    const ScopedEnv x("XDG_CACHE_HOME", cache.c_str());
+    const ScopedEnv d("XDG_DATA_HOME", (home.Path() / "share").c_str());
+    const ScopedEnv b(engine::DataFolder::EnvVar, nullptr);
+    const fs::path data = engine::DataFolder::Resolve(std::nullopt);
+    ASSERT_EQ(data.parent_path().parent_path(), home.Path() / "share") << "the usual data folder, under XDG_DATA_HOME";
+    fs::create_directories(data / "raster-cache");
+    std::ofstream(data / "raster-cache" / "0000000000000000-1x1.raster") << "old";
+
+    RunToHome(GameOptions{}, home.Path() / "home.png");
+    EXPECT_GT(RasterEntries(cache / "brainpass" / "raster"), 0u);
+    EXPECT_FALSE(fs::exists(data / "raster-cache")) << "the old cache in the data folder is gone";
+
+    const fs::path otherCache = home.Path() / "cache2";
+    const ScopedEnv x2("XDG_CACHE_HOME", otherCache.c_str());
+    TempDir named("bp-named");
+    GameOptions o;
+    o.dataDir = named.Path().string();
+    RunToHome(o, home.Path() / "named.png");
+    EXPECT_GT(RasterEntries(named.Path() / "raster-cache"), 0u);
+    EXPECT_FALSE(fs::exists(otherCache)) << "a run with --data-dir leaves the user's cache folder alone";
 }
 
 TEST(CommandLineTest, TheTerminalShowsDebugLinesOnlyWhenVerbose) {
