@@ -26,3 +26,20 @@ add_test(NAME program.version_help_and_bad_option
       printf '%s\\n' \"$help\" | grep -qF -- \"$key\" || { echo \"--help lacks $key\"; exit 1; }; \
     done" sh $<TARGET_FILE:game> ${BP_PROGRAM} ${PROJECT_VERSION})
 set_tests_properties(program.version_help_and_bad_option PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 30)
+
+# The Debian package passes lintian without errors: section games with the program in
+# /usr/games, stripped, with a copyright file, a changelog and a long description. Made from the
+# installed tree of this build into a folder of its own. (Not in the sanitizer build: lintian
+# reads a sanitized program's extra libraries as faults of the package.)
+if(NOT BP_SANITIZE AND NOT BP_TSAN)
+  add_test(NAME install.debian_package_is_lintian_clean
+    COMMAND sh -c "out=$(mktemp -d) || exit 1; trap 'rm -rf \"$out\"' EXIT; cd \"$1\" || exit 1; \
+      cpack -G DEB -B \"$out\" >\"$out/cpack.log\" 2>&1 || { cat \"$out/cpack.log\"; exit 1; }; \
+      deb=$(ls \"$out\"/*.deb) || exit 1; \
+      lintian --fail-on error --tag-display-limit 0 \"$deb\" 2>/dev/null || { echo 'lintian reports errors'; exit 1; }; \
+      mkdir \"$out/x\" && dpkg-deb -x \"$deb\" \"$out/x\" || exit 1; \
+      test -x \"$out/x/usr/games/$2\" || { echo \"no usr/games/$2\"; exit 1; }; \
+      ! readelf -S \"$out/x/usr/games/$2\" | grep -qE '[.](symtab|debug_info)' || { echo 'not stripped'; exit 1; }; \
+      dpkg-deb -f \"$deb\" Section | grep -qx games || { echo 'section is not games'; exit 1; }" sh ${CMAKE_BINARY_DIR} ${BP_PROGRAM})
+  set_tests_properties(install.debian_package_is_lintian_clean PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120)
+endif()
