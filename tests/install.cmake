@@ -12,7 +12,9 @@ add_test(NAME install.runs_from_its_prefix
     grep -qx \"StartupWMClass=$3\" \"$entry\" || { echo 'StartupWMClass is not the window class'; exit 1; }; \
     out=$(desktop-file-validate \"$entry\" 2>&1) && test -z \"$out\" || { echo \"desktop-file-validate: $out\"; exit 1; }; \
     \"$prefix/bin/$2\" --headless --data-dir \"$prefix/data\"" sh ${CMAKE_BINARY_DIR} ${BP_PROGRAM} ${BP_WINDOW_CLASS})
-set_tests_properties(install.runs_from_its_prefix PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120)
+# Both install tests write the build tree's install_manifest.txt: never at once.
+set_tests_properties(install.runs_from_its_prefix PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120
+  RESOURCE_LOCK install_tree)
 
 # What a terminal user sees: --version, a mistyped option in one line that points at --help,
 # and a --help that lists the keys as well as the options.
@@ -41,5 +43,6 @@ if(NOT BP_SANITIZE AND NOT BP_TSAN)
       test -x \"$out/x/usr/games/$2\" || { echo \"no usr/games/$2\"; exit 1; }; \
       ! readelf -S \"$out/x/usr/games/$2\" | grep -qE '[.](symtab|debug_info)' || { echo 'not stripped'; exit 1; }; \
       dpkg-deb -f \"$deb\" Section | grep -qx games || { echo 'section is not games'; exit 1; }" sh ${CMAKE_BINARY_DIR} ${BP_PROGRAM})
-  set_tests_properties(install.debian_package_is_lintian_clean PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120)
+  set_tests_properties(install.debian_package_is_lintian_clean PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120
+    RESOURCE_LOCK install_tree)
 endif()
