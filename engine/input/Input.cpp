@@ -1,12 +1,17 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
+
 #include "engine/core/Screen.h"
 
 namespace engine {
 
 Vec3 Input::MousePosition() {
     const Vec2 p = S()._routing ? *S()._routing : S()._position;
-    return {p.x, p.y, 0.0f};
+    // A held mouse keeps reporting past the window's edges; whatever follows the pointer stays
+    // where the player can see it and take hold of it again: on the outermost pixels' centres.
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    return {std::clamp(p.x, 0.5f, std::max(w - 0.5f, 0.5f)), std::clamp(p.y, 0.5f, std::max(h - 0.5f, 0.5f)), 0.0f};
 }
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && S()._downThisFrame; }

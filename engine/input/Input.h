@@ -20,7 +20,8 @@ public:
         Vec2 position;
     };
 
-    // Pointer position in window pixels, bottom-left origin, y up (z is 0).
+    // Pointer position in window pixels, bottom-left origin, y up (z is 0), kept inside the
+    // window: a held pointer dragged past an edge reads as on that edge.
     static Vec3 MousePosition();
     // Button 0 went down / up in this frame, or is held. Other buttons read as never pressed.
     static bool GetMouseButtonDown(int button);
