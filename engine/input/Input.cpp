@@ -8,8 +8,12 @@ namespace engine {
 
 Vec3 Input::MousePosition() {
     const Vec2 p = S()._routing ? *S()._routing : S()._position;
-    // A held mouse keeps reporting past the window's edges; whatever follows the pointer stays
-    // where the player can see it and take hold of it again: on the outermost pixels' centres.
+    return {p.x, p.y, 0.0f};
+}
+
+Vec3 Input::MousePositionInWindow() {
+    const Vec3 p = MousePosition();
+    // On the outermost pixels' centres, so what follows it is drawn in the window.
     const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
     return {std::clamp(p.x, 0.5f, std::max(w - 0.5f, 0.5f)), std::clamp(p.y, 0.5f, std::max(h - 0.5f, 0.5f)), 0.0f};
 }

@@ -335,7 +335,7 @@ TEST_F(PointerRoutingTest, PressEventNamesThePressedNodeAndUpdatesTheInputState)
     EXPECT_EQ(_platform->Router().PressedNode(), nullptr);
 }
 
-TEST_F(PointerRoutingTest, AHeldPointerPastTheEdgesReadsOnTheEdge) {
+TEST_F(PointerRoutingTest, AHeldPointerPastTheEdgesReadsOnTheEdgeInTheWindow) {
     const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());
     struct Case {
         engine::Vec2 screen;  // top-left origin, as a device reports it
@@ -351,8 +351,10 @@ TEST_F(PointerRoutingTest, AHeldPointerPastTheEdgesReadsOnTheEdge) {
     for (const Case& c : cases) {
         engine::Input::InjectPointerMove(c.screen);
         Frames();
-        EXPECT_FLOAT_EQ(engine::Input::MousePosition().x, c.pointer.x) << c.screen.x << "," << c.screen.y;
-        EXPECT_FLOAT_EQ(engine::Input::MousePosition().y, c.pointer.y) << c.screen.x << "," << c.screen.y;
+        EXPECT_FLOAT_EQ(engine::Input::MousePositionInWindow().x, c.pointer.x) << c.screen.x << "," << c.screen.y;
+        EXPECT_FLOAT_EQ(engine::Input::MousePositionInWindow().y, c.pointer.y) << c.screen.x << "," << c.screen.y;
+        // The plain position stays as reported: a bounded slide may use the overshoot.
+        EXPECT_FLOAT_EQ(engine::Input::MousePosition().x, c.screen.x);
     }
     engine::Input::InjectPointerUp({-300, 400});
     Frames();
