@@ -1,6 +1,9 @@
 #include "ScenarioRunner.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -47,6 +50,26 @@ int LiveIndex(engine::Node* n) {
 }
 
 std::string Quote(const std::string& s) { return nlohmann::json(s).dump(); }
+
+// "RRGGBB" or "RRGGBBAA" (no "#": that starts a comment) into RGBA 0..1; alpha stays as given when absent.
+bool ParseHexColor(const std::string& text, float rgba[4]) {
+    if (text.size() != 6 && text.size() != 8) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    for (size_t i = 0; i * 2 < text.size(); ++i) rgba[i] = static_cast<float>(std::stoi(text.substr(i * 2, 2), nullptr, 16)) / 255.0f;
+    return true;
+}
+
+std::string HexColor(const nlohmann::json& rgba) {
+    std::string out;
+    char part[3];
+    for (int i = 0; i < 4; ++i) {
+        const float v = std::clamp(rgba[i].get<float>(), 0.0f, 1.0f);
+        std::snprintf(part, sizeof part, "%02X", static_cast<unsigned>(std::lround(v * 255.0f)));
+        out += part;
+    }
+    return out;
+}
 }  // namespace
 
 std::vector<std::string> SplitScenarioLine(const std::string& line, std::string& error) {
@@ -327,7 +350,10 @@ void ScenarioRunner::CmdDrag(const Args& a) {
 
 void ScenarioRunner::CmdKey(const Args& a) {
     Need(a, 2, 2);
-    if (!_host.KeyDown(Plain(a, 1))) throw ScriptError{"unknown key \"" + a[1] + "\""};
+    // SDL's key names may hold spaces ("AC Back"); a word writes them as underscores.
+    std::string name = Plain(a, 1);
+    std::replace(name.begin(), name.end(), '_', ' ');
+    if (!_host.KeyDown(name)) throw ScriptError{"unknown key \"" + a[1] + "\""};
     _host.StepFrame();
 }
 
@@ -365,6 +391,26 @@ void ScenarioRunner::CmdExpect(const Args& a) {
         std::string got;
         if (!_host.HasText(n, got)) throw ScriptError{"\"" + path + "\" has no text"};
         Expect(got == want, path + " text " + Quote(want), Quote(got));
+    } else if (what == "onscreen" || what == "offscreen") {
+        Need(a, 3, 3);
+        // The centre: where a drag from the node's path took hold of it.
+        const auto r = _host.ScreenRect(n);
+        const float cx = r.x + r.w * 0.5f, cy = r.y + r.h * 0.5f;
+        const bool inside = cx >= 0 && cy >= 0 && cx <= static_cast<float>(_host.WindowWidth()) && cy <= static_cast<float>(_host.WindowHeight());
+        char found[64];
+        std::snprintf(found, sizeof found, "centre at %.0f %.0f", cx, cy);
+        Expect(inside == (what == "onscreen"), path + " " + what, found);
+    } else if (what == "color") {
+        Need(a, 4, 4);
+        const std::string& want = Plain(a, 3);
+        float rgba[4] = {0, 0, 0, 1};
+        if (!ParseHexColor(want, rgba)) throw ScriptError{"expect color wants RRGGBB or RRGGBBAA, not \"" + want + "\""};
+        nlohmann::json j;
+        _host.DescribeWidgets(n, j);
+        if (!j.contains("color")) throw ScriptError{"\"" + path + "\" has no image"};
+        bool same = true;
+        for (int i = 0; i < 4; ++i) same = same && std::fabs(j["color"][i].get<float>() - rgba[i]) <= 0.5f / 255.0f + 1e-4f;
+        Expect(same, path + " color " + want, HexColor(j["color"]));
     } else if (what == "children") {
         Need(a, 4, 4);
         const int want = Integer(Plain(a, 3));

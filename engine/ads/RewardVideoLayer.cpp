@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include <SDL_keycode.h>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -98,6 +101,9 @@ RewardVideoLayer* RewardVideoLayer::Open(const AdSettings& settings, Report repo
     button->AddClickListener([ref = layer->RefAs<RewardVideoLayer>()] {
         if (auto* l = ref.Get()) l->Close();
     });
+    layer->_backKeys = ScopedFrameHook(Engine::Current(), FrameStep::MainThread, [ref = layer->RefAs<RewardVideoLayer>()] {
+        if (auto* l = ref.Get()) l->TakeBackKeys();
+    });
     layer->Animate();
     return layer;
 }
@@ -151,6 +157,14 @@ void RewardVideoLayer::Animate() {
     }
 }
 
+void RewardVideoLayer::TakeBackKeys() {
+    if (_closed) return;
+    // Both are taken, so a press of each in one frame leaves neither to the windows.
+    const bool escape = Input::TakeKeyDown(SDLK_ESCAPE);
+    const bool back = Input::TakeKeyDown(SDLK_AC_BACK);
+    if (escape || back) Close();
+}
+
 void RewardVideoLayer::Emit(Event e) {
     if (_report) _report(e);
 }
@@ -175,6 +189,7 @@ void RewardVideoLayer::OnDestroy() {
         Emit(Event::Closed);
     }
     _report = nullptr;
+    _backKeys = ScopedFrameHook();
 }
 
 }  // namespace engine

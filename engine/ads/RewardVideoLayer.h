@@ -4,6 +4,7 @@
 
 #include "engine/ads/AdSettings.h"
 #include "engine/core/Component.h"
+#include "engine/core/Engine.h"
 
 namespace engine {
 
@@ -12,7 +13,8 @@ class Text;
 // The full-screen layer a rewarded ad plays in, above every other layer: a short animation of the
 // game's own art, a countdown, a progress bar and a close button. The countdown runs on game time.
 // It reports once that the video has finished (the reward is earned), and once that it was closed
-// (or failed, or destroyed from outside).
+// (or failed, or destroyed from outside). While it is shown it takes Escape and the back key
+// before anything beneath can: they act as its close button.
 class RewardVideoLayer : public Component {
 public:
     enum class Event { Finished, Closed, Failed };
@@ -36,6 +38,7 @@ public:
 private:
     void Animate();
     void Emit(Event e);
+    void TakeBackKeys();
 
     AdSettings _settings;
     Report _report;
@@ -43,6 +46,8 @@ private:
     bool _finished = false;
     bool _closed = false;
     bool _failed = false;
+    // Runs before every component's update, so no window under the video sees the keys.
+    ScopedFrameHook _backKeys;
 };
 
 }  // namespace engine

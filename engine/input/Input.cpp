@@ -1,5 +1,7 @@
 #include "engine/input/Input.h"
 
+#include <algorithm>
+
 #include "engine/core/Screen.h"
 
 namespace engine {
@@ -7,6 +9,13 @@ namespace engine {
 Vec3 Input::MousePosition() {
     const Vec2 p = S()._routing ? *S()._routing : S()._position;
     return {p.x, p.y, 0.0f};
+}
+
+Vec3 Input::MousePositionInWindow() {
+    const Vec3 p = MousePosition();
+    // On the outermost pixels' centres, so what follows it is drawn in the window.
+    const float w = static_cast<float>(Screen::Width()), h = static_cast<float>(Screen::Height());
+    return {std::clamp(p.x, 0.5f, std::max(w - 0.5f, 0.5f)), std::clamp(p.y, 0.5f, std::max(h - 0.5f, 0.5f)), 0.0f};
 }
 
 bool Input::GetMouseButtonDown(int button) { return button == 0 && S()._downThisFrame; }

@@ -20,8 +20,12 @@ public:
         Vec2 position;
     };
 
-    // Pointer position in window pixels, bottom-left origin, y up (z is 0).
+    // Pointer position in window pixels, bottom-left origin, y up (z is 0). A held mouse keeps
+    // reporting past the window's edges.
     static Vec3 MousePosition();
+    // The same kept inside the window: past an edge it reads as on that edge. What a drag moves
+    // follows this one, so a piece stays where the player can see it and take hold of it again.
+    static Vec3 MousePositionInWindow();
     // Button 0 went down / up in this frame, or is held. Other buttons read as never pressed.
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);

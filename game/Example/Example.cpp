@@ -43,6 +43,7 @@ void Example::SdkInitCallback(bool success, const std::string& message) {
     engine::Log::Debug("SdkInitCallback message: " + message);
     engine::Log::Debug(std::string("SdkInitCallback IsSdkReady: ") + (engine::AdService::IsReady() ? "true" : "false"));
     engine::Log::Debug(std::string(64, '-') + "1");
+    if (!success) _initFailed = true;
     _group.AddListener<HomeEventDefine::ShowRewardAd>(this, &Example::OnHandleEventMessage);
     GameManager::Instance()->_example = RefAs<Example>();
 }

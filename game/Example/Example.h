@@ -26,6 +26,12 @@ public:
     // watches it to stop waiting.
     int ErrorCount() const { return _errorCount; }
     void CountError() { ++_errorCount; }
+    // How a load ended: with an ad, or without (an error or no fill).
+    void LoadEnded(bool gotAd) { _failedLoadsInRow = gotAd ? 0 : _failedLoadsInRow + 1; }
+    // No ad is to be expected: the service failed to start, or the last loads all came back
+    // empty. The prompt panel then says so instead of "loading"; an ad that still arrives ends it.
+    static constexpr int kFailedLoadsToGiveUp = 3;
+    bool NoAdCanCome() const { return _initFailed || _failedLoadsInRow >= kFailedLoadsToGiveUp; }
 
     // The status line.
     engine::ComponentRef<engine::Text> information;
@@ -40,4 +46,6 @@ public:
 private:
     engine::EventGroup _group;
     int _errorCount = 0;
+    int _failedLoadsInRow = 0;
+    bool _initFailed = false;
 };

@@ -46,9 +46,12 @@ ExampleRewardAd::RewardVideoAdListener::RewardVideoAdListener(Example* example) 
 
 void ExampleRewardAd::RewardVideoAdListener::OnError(int code, const std::string& message) {
     engine::Log::Error("ads", "OnRewardVideoAdLoad error " + std::to_string(code) + ": " + message);
+    Example* example = _example.Get();
+    if (!example || example->IsRemoved()) return;
+    example->LoadEnded(false);
     // No fill is no fault: the preload loop simply asks again.
     if (code == engine::AdService::Settings().noFillCode) return;
-    if (Example* example = _example.Get(); example && !example->IsRemoved()) example->CountError();
+    example->CountError();
 }
 
 void ExampleRewardAd::RewardVideoAdListener::OnRewardVideoAdLoad(std::shared_ptr<engine::RewardAd> ad) {
@@ -59,6 +62,7 @@ void ExampleRewardAd::RewardVideoAdListener::OnRewardVideoAdLoad(std::shared_ptr
         if (ad) ad->Dispose();
         return;
     }
+    example->LoadEnded(ad != nullptr);
     if (std::this_thread::get_id() == Example::MainThreadId)
         if (auto* text = example->information.Get()) text->SetText("OnRewardVideoAdLoad");
     // Several loads may be in flight; the held ad stays (it may be on screen) and a later one is freed.

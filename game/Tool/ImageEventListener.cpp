@@ -6,7 +6,7 @@
 void ImageEventListener::Awake() { _isDown = false; }
 
 void ImageEventListener::OnPointerDown(const engine::PointerEvent&) {
-    _downPosition = engine::Input::MousePosition();
+    _downPosition = engine::Input::MousePositionInWindow();
     _isDown = true;
     // Drawn in front of its siblings while it is handled.
     GetNode()->SetAsLastSibling();
@@ -16,7 +16,7 @@ void ImageEventListener::OnPointerUp(const engine::PointerEvent&) { _isDown = fa
 
 void ImageEventListener::Update() {
     if (!_isDown) return;
-    const engine::Vec3 now = engine::Input::MousePosition();
+    const engine::Vec3 now = engine::Input::MousePositionInWindow();
     const engine::Vec3 d = now - _downPosition;
     const engine::Vec3 c = GameManager::Instance()->CoordinateTransformation(d);
     GetNode()->SetLocalPosition(GetNode()->LocalPosition() + c);

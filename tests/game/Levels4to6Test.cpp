@@ -104,7 +104,9 @@ TEST(Levels4to6LayoutTest, EachLevelShowsWhatItsHintAndAnswerSay) {
     engine::Node* stones = game.Find("Pass6/Board/Stones");
     ASSERT_TRUE(hide && stones);
     std::vector<engine::Node*> pieces{game.Find("Pass6/Events/Images/BlaceImage"), game.Find("Pass6/Events/Images/WhiteImage")};
-    for (size_t i = 0; i < stones->ChildCount(); ++i) pieces.push_back(stones->Child(i));
+    // The stone the square misses is drawn only once the square is tapped.
+    for (size_t i = 0; i < stones->ChildCount(); ++i)
+        if (stones->Child(i)->ActiveInHierarchy()) pieces.push_back(stones->Child(i));
     EXPECT_EQ(pieces.size(), 15u) << "a four by four board less one square";
     const Box h = Bounds(hide);
     for (engine::Node* p : pieces) {

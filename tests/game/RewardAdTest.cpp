@@ -132,10 +132,15 @@ TEST(RewardAdTest, NoVideoTellsThePlayerAndRevealsNothing) {
         const char* settings;
         const char* name;
         float seconds;  // after the tap, the message is up by then
+        const char* again;  // the note after a second tap
     } cases[] = {
-        {R"({"fillRate": 0})", "no fill: after the wait limit", 10.1f},
-        {R"({"loadErrorCode": 1234})", "load error: at once", 1.1f},
-        {R"({"videoErrorCode": 3001, "videoErrorAt": 1})", "video error", 1.2f},
+        // Loads that keep coming back empty: no ad can come, and a second tap says so at once.
+        {R"({"fillRate": 0})", "no fill: once the loads keep coming back empty", 2.1f, kNoVideo},
+        {R"({"loadErrorCode": 1234})", "load error: at once", 1.1f, kNoVideo},
+        // Loads still out when the wait runs out: loading, not failed, so a second tap waits again.
+        {R"({"loadDelay": 15})", "slow loads: after the wait limit", 10.1f, "视频加载中，加载好后自动播放"},
+        // Ads still load after a failed video: the request is remembered anew.
+        {R"({"videoErrorCode": 3001, "videoErrorAt": 1})", "video error", 1.2f, "视频加载中，加载好后自动播放"},
     };
     for (const auto& c : cases) {
         GameHarness game(WithAds(c.settings));
@@ -148,8 +153,7 @@ TEST(RewardAdTest, NoVideoTellsThePlayerAndRevealsNothing) {
                                "expect " + kHint + " hidden\n"
                                "expect PassUI/Prompt/Prompt/PromptsButton interactable\n"
                                "tap PassUI/Prompt/Prompt/AnswerButton\n"
-                               // Tapped again with no ad held: the request is remembered anew.
-                               "expect " + kNote + " text \"视频加载中，加载好后自动播放\"\n")
+                               "expect " + kNote + " text \"" + c.again + "\"\n")
             << c.name;
     }
 }

@@ -335,6 +335,32 @@ TEST_F(PointerRoutingTest, PressEventNamesThePressedNodeAndUpdatesTheInputState)
     EXPECT_EQ(_platform->Router().PressedNode(), nullptr);
 }
 
+TEST_F(PointerRoutingTest, AHeldPointerPastTheEdgesReadsOnTheEdgeInTheWindow) {
+    const float w = static_cast<float>(engine::Screen::Width()), h = static_cast<float>(engine::Screen::Height());
+    struct Case {
+        engine::Vec2 screen;  // top-left origin, as a device reports it
+        engine::Vec2 pointer;  // what the game reads: bottom-left origin, inside the window
+    };
+    const Case cases[] = {
+        // Past an edge: on the centre of the outermost pixel.
+        {{-300, 400}, {0.5f, h - 400}},    {{w + 50, 400}, {w - 0.5f, h - 400}}, {{200, -90}, {200, h - 0.5f}},
+        {{200, h + 90}, {200, 0.5f}},      {{-5, -5}, {0.5f, h - 0.5f}},          {{w * 0.5f, h * 0.5f}, {w * 0.5f, h * 0.5f}},
+    };
+    engine::Input::InjectPointerDown({w * 0.5f, h * 0.5f});
+    Frames();
+    for (const Case& c : cases) {
+        engine::Input::InjectPointerMove(c.screen);
+        Frames();
+        EXPECT_FLOAT_EQ(engine::Input::MousePositionInWindow().x, c.pointer.x) << c.screen.x << "," << c.screen.y;
+        EXPECT_FLOAT_EQ(engine::Input::MousePositionInWindow().y, c.pointer.y) << c.screen.x << "," << c.screen.y;
+        // The plain position stays as reported: a bounded slide may use the overshoot.
+        EXPECT_FLOAT_EQ(engine::Input::MousePosition().x, c.screen.x);
+    }
+    engine::Input::InjectPointerUp({-300, 400});
+    Frames();
+    EXPECT_TRUE(engine::Input::GetMouseButtonUp(0));
+}
+
 TEST_F(PointerRoutingTest, ADestroyedPressedNodeIsDroppedSafely) {
     Scene s = Build();
     Down(kCentre);

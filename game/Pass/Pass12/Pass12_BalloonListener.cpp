@@ -11,7 +11,7 @@ void Pass12_BalloonListener::Awake() {
 
 void Pass12_BalloonListener::OnPointerDown(const engine::PointerEvent&) {
     if (_isWin) return;
-    _downPosition = engine::Input::MousePosition();
+    _downPosition = engine::Input::MousePositionInWindow();
     _isDown = true;
     GetNode()->SetAsLastSibling();
 }
@@ -24,7 +24,7 @@ void Pass12_BalloonListener::OnPointerUp(const engine::PointerEvent&) {
 
 void Pass12_BalloonListener::Update() {
     if (_isWin || !_isDown) return;
-    const engine::Vec3 now = engine::Input::MousePosition();
+    const engine::Vec3 now = engine::Input::MousePositionInWindow();
     const engine::Vec3 c = GameManager::Instance()->CoordinateTransformation(now - _downPosition);
     GetNode()->SetLocalPosition(GetNode()->LocalPosition() + c);
     _downPosition = now;

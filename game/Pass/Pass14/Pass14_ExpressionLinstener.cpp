@@ -12,7 +12,7 @@ void Pass14_ExpressionLinstener::Awake() {
 
 void Pass14_ExpressionLinstener::OnPointerDown(const engine::PointerEvent&) {
     if (!_isPlay) return;
-    _downPosition = engine::Input::MousePosition();
+    _downPosition = engine::Input::MousePositionInWindow();
     _isDown = true;
     GetNode()->SetAsLastSibling();
 }
@@ -24,7 +24,7 @@ void Pass14_ExpressionLinstener::OnPointerUp(const engine::PointerEvent&) {
 
 void Pass14_ExpressionLinstener::Update() {
     if (!_isDown || !_isPlay) return;
-    const engine::Vec3 now = engine::Input::MousePosition();
+    const engine::Vec3 now = engine::Input::MousePositionInWindow();
     const engine::Vec3 c = GameManager::Instance()->CoordinateTransformation(now - _downPosition);
     GetNode()->SetLocalPosition(GetNode()->LocalPosition() + c);
     _downPosition = now;

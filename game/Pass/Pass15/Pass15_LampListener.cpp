@@ -17,7 +17,7 @@ void Pass15_LampListener::OnPointerDown(const engine::PointerEvent&) {
     engine::Node* lamp = GetNode();
     // The whole unit in front of the other units, the lamp in front of its lit picture.
     if (engine::Node* unit = lamp->Parent()) unit->SetAsLastSibling();
-    _downPosition = engine::Input::MousePosition();
+    _downPosition = engine::Input::MousePositionInWindow();
     _isDown = true;
     lamp->SetAsLastSibling();
 }
@@ -29,7 +29,7 @@ void Pass15_LampListener::OnPointerUp(const engine::PointerEvent&) {
 
 void Pass15_LampListener::Update() {
     if (!_isDown || !_isPlay) return;
-    const engine::Vec3 now = engine::Input::MousePosition();
+    const engine::Vec3 now = engine::Input::MousePositionInWindow();
     const engine::Vec3 c = GameManager::Instance()->CoordinateTransformation(now - _downPosition);
     GetNode()->SetLocalPosition(GetNode()->LocalPosition() + c);
     _downPosition = now;

@@ -12,7 +12,7 @@ void Pass17_StabListener::Awake() {
 
 void Pass17_StabListener::OnPointerDown(const engine::PointerEvent&) {
     if (!_isPlay) return;
-    _downPosition = engine::Input::MousePosition();
+    _downPosition = engine::Input::MousePositionInWindow();
     _isDown = true;
 }
 
@@ -24,7 +24,7 @@ void Pass17_StabListener::OnPointerUp(const engine::PointerEvent&) {
 
 void Pass17_StabListener::Update() {
     if (!_isDown || !_isPlay) return;
-    const engine::Vec3 now = engine::Input::MousePosition();
+    const engine::Vec3 now = engine::Input::MousePositionInWindow();
     const engine::Vec3 c = GameManager::Instance()->CoordinateTransformation(now - _downPosition);
     GetNode()->SetLocalPosition(GetNode()->LocalPosition() + c);
     _downPosition = now;

@@ -11,7 +11,7 @@ void Pass19_MazeListener::Awake() {
 
 void Pass19_MazeListener::OnPointerDown(const engine::PointerEvent&) {
     if (!_isPlay) return;
-    _downPosition = engine::Input::MousePosition();
+    _downPosition = engine::Input::MousePositionInWindow();
     _isDown = true;
     // Drawn above the maze while it is handled.
     GetNode()->SetAsLastSibling();
@@ -24,7 +24,7 @@ void Pass19_MazeListener::OnPointerUp(const engine::PointerEvent&) {
 
 void Pass19_MazeListener::Update() {
     if (!_isDown || !_isPlay) return;
-    const engine::Vec3 now = engine::Input::MousePosition();
+    const engine::Vec3 now = engine::Input::MousePositionInWindow();
     const engine::Vec3 c = GameManager::Instance()->CoordinateTransformation(now - _downPosition);
     GetNode()->SetLocalPosition(GetNode()->LocalPosition() + c);
     _downPosition = now;

@@ -5,6 +5,14 @@
 #include "EventDefine/SoundEventDefine.h"
 #include "engine/core/Lookup.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Image.h"
+
+namespace {
+// The frame round the sum keeps its gold for the right pair; a wrong one turns it red, so the
+// two never look alike.
+constexpr engine::Color kRightTint{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr engine::Color kWrongTint{1.0f, 90.0f / 255.0f, 74.0f / 255.0f, 1.0f};
+}  // namespace
 
 void UIPass13::Awake() {
     UIPassBase::Awake();
@@ -50,8 +58,12 @@ void UIPass13::OnClickDigit(int num) {
     // Every further press replaces the second number and is judged again.
     _num2 = num;
     if (auto* t = _numText2.Get()) t->SetText(std::to_string(num));
-    if (_image) _image->SetActive(true);
-    if (_num1 - _num2 == 5) {
+    const bool right = _num1 - _num2 == 5;
+    if (_image) {
+        if (auto* frame = _image->GetComponent<engine::Image>()) frame->SetColor(right ? kRightTint : kWrongTint);
+        _image->SetActive(true);
+    }
+    if (right) {
         if (_exit) _exit->SetActive(true);
     } else {
         // Not cancelled by a later right answer: the attempt clears a second after this press.

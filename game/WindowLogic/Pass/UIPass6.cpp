@@ -17,6 +17,8 @@ void UIPass6::Awake() {
     black->AddComponent<ImageEventListener>();
     white->AddComponent<ImageEventListener>();
     _hideButton = hide->RefAs<engine::Button>();
+    // Optional art: a template without it still plays.
+    if (engine::Node* stone = GetNode()->Find("Board/Stones/Stone03")) _missingStone = stone->Ref();
     BindClick<UIPass6>(this, "Events/Buttons/HideButton", &UIPass6::OnClickHide);
 }
 
@@ -24,4 +26,5 @@ void UIPass6::Awake() {
 void UIPass6::OnClickHide() {
     if (engine::Button* hide = _hideButton.Get()) hide->GetNode()->SetActive(false);
     if (engine::Node* exit = _exitButton.Get()) exit->SetActive(true);
+    if (engine::Node* stone = _missingStone.Get()) stone->SetActive(true);
 }

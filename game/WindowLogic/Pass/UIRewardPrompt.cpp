@@ -51,6 +51,8 @@ Example* UIRewardPrompt::Adapter() {
 
 bool UIRewardPrompt::AdHeld(Example* adapter) { return adapter && adapter->rewardAd && !adapter->rewardAd->Disposed(); }
 
+bool UIRewardPrompt::NoAdCanCome(Example* adapter) { return adapter && !AdHeld(adapter) && adapter->NoAdCanCome(); }
+
 void UIRewardPrompt::OnClickWatch(const std::string& kind) {
     Example* adapter = Adapter();
     _failed = false;
@@ -58,22 +60,25 @@ void UIRewardPrompt::OnClickWatch(const std::string& kind) {
     if (AdHeld(adapter)) {
         // The request found the ad: the video is on its way.
         _watching = true;
+    } else if (NoAdCanCome(adapter)) {
+        // Waiting would only end in the same news; the request's own load may still bring one.
+        _failed = true;
     } else {
         _waiting = true;
         _kind = kind;
         _since = engine::Time::time();
     }
-    Refresh(AdHeld(adapter));
+    Refresh(adapter);
 }
 
 void UIRewardPrompt::OnEnable() {
-    if (_ready) Refresh(AdHeld(Adapter()));
+    if (_ready) Refresh(Adapter());
 }
 
 void UIRewardPrompt::OnDisable() {
     // Closing the panel or leaving the level drops a remembered request.
     _waiting = _watching = _failed = false;
-    if (_ready) Refresh(AdHeld(Adapter()));
+    if (_ready) Refresh(Adapter());
 }
 
 void UIRewardPrompt::Update() {
@@ -81,6 +86,8 @@ void UIRewardPrompt::Update() {
     Example* adapter = Adapter();
     const bool held = AdHeld(adapter);
     const int errors = adapter ? adapter->ErrorCount() : 0;
+    // An ad held again ends the bad news: the buttons offer it.
+    if (_failed && held) _failed = false;
     if (_waiting) {
         if (held) {
             _waiting = false;
@@ -88,7 +95,7 @@ void UIRewardPrompt::Update() {
             _errorsAtRequest = errors;
             // The level window still holds this kind as its request.
             HomeEventDefine::ShowRewardAd::SendEventMessage(_kind);
-        } else if (errors > _errorsAtRequest || engine::Time::time() - _since >= kWaitLimit) {
+        } else if (errors > _errorsAtRequest || NoAdCanCome(adapter) || engine::Time::time() - _since >= kWaitLimit) {
             _waiting = false;
             _failed = true;
         } else {
@@ -103,19 +110,22 @@ void UIRewardPrompt::Update() {
             _watching = false;  // closed
         }
     }
-    Refresh(AdHeld(adapter));
+    Refresh(adapter);
 }
 
-void UIRewardPrompt::Refresh(bool held) {
+void UIRewardPrompt::Refresh(Example* adapter) {
+    const bool held = AdHeld(adapter);
+    const bool none = NoAdCanCome(adapter);
     for (auto& w : _watches) {
         if (auto* label = w.label.Get()) {
-            const std::string& want = held ? w.idleLabel : std::string(kLoadingLabel);
+            const std::string want = held ? w.idleLabel : none ? std::string(kNoVideoLabel) : std::string(kLoadingLabel);
             if (label->GetText() != want) label->SetText(want);
         }
     }
     if (auto* note = _note.Get()) {
-        const std::string want = _failed ? kNoVideoNote : _waiting ? kWaitingNote : _idleNote;
+        const bool bad = _failed || none;
+        const std::string want = bad ? kNoVideoNote : _waiting ? kWaitingNote : _idleNote;
         if (note->GetText() != want) note->SetText(want);
-        note->SetColor(_failed ? kNoVideoColor : _idleNoteColor);
+        note->SetColor(bad ? kNoVideoColor : _idleNoteColor);
     }
 }

@@ -10,12 +10,15 @@ class Example;
 // Keeps the player of the prompt panel informed about the rewarded video: while no ad is loaded
 // the watch buttons say a video is loading; a request made then is remembered and the video opens
 // by itself once an ad has loaded (for up to kWaitLimit seconds; a later tap replaces it); when
-// none comes, or the service reports an error, the panel says so. Sits on the "Prompt"
+// none comes, or the service reports an error, the panel says so, until an ad is held again.
+// When no ad can come at all (the service failed to start, or loads keep coming back empty) the
+// buttons say so too, and a tap says it at once rather than waiting. Sits on the "Prompt"
 // panel of "PassUI", next to the level window, and changes nothing that the window reveals.
 class UIRewardPrompt : public engine::Component {
 public:
     static constexpr float kWaitLimit = 10.0f;
     static constexpr const char* kLoadingLabel = "视频加载中…";
+    static constexpr const char* kNoVideoLabel = "暂无视频";
     static constexpr const char* kWaitingNote = "视频加载中，加载好后自动播放";
     static constexpr const char* kNoVideoNote = "暂时没有可观看的视频，请稍后再试";
 
@@ -36,7 +39,8 @@ private:
     void OnClickWatch(const std::string& kind);
     static Example* Adapter();
     static bool AdHeld(Example* adapter);
-    void Refresh(bool held);
+    static bool NoAdCanCome(Example* adapter);
+    void Refresh(Example* adapter);
 
     Watch _watches[2];
     engine::ComponentRef<engine::Text> _note;

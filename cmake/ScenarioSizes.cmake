@@ -1,0 +1,13 @@
+include_guard(GLOBAL)
+# A line "# sizes 720x1584 1280x720" plays the scenario once per window size (scenario.NAME@WxH).
+function(bp_scenario_sizes scn out)
+  file(STRINGS ${scn} line REGEX "^# sizes( +[0-9]+x[0-9]+)+ *$" LIMIT_COUNT 1)
+  set(sizes "")
+  if(line)
+    string(REGEX MATCHALL "[0-9]+x[0-9]+" sizes "${line}")
+  endif()
+  if(NOT sizes)
+    set(sizes "-")
+  endif()
+  set(${out} ${sizes} PARENT_SCOPE)
+endfunction()
