@@ -5,6 +5,7 @@ and apple-touch-icon, the service worker of this version, and a .br and a .gz be
 they make smaller (nginx's brotli_static and gzip_static send those as they are).
 
   make_site.py LINKED-DIR ICON.svg SHELL-DIR OUT-DIR
+  make_site.py --compress DIR     (only the .br and .gz twins, for every file under DIR)
 
 Every file whose name holds a 12-digit content hash never changes (served as immutable); the
 page, the manifest, the service worker and favicon.ico keep their names and are revalidated.
@@ -78,7 +79,17 @@ def write_if_changed(path, data):
         f.write(data)
 
 
+def compress_tree(folder):
+    for base, _, names in os.walk(folder):
+        for name in names:
+            if not name.endswith((".gz", ".br")):
+                compress(os.path.join(base, name))
+
+
 def main():
+    if len(sys.argv) == 3 and sys.argv[1] == "--compress":  # a folder of static files, such as the updates
+        compress_tree(sys.argv[2])
+        return
     if len(sys.argv) != 5:
         raise SystemExit(__doc__)
     linked, svg, shell_dir, out = sys.argv[1:]
