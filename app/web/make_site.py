@@ -19,7 +19,7 @@ import subprocess
 import sys
 
 HASHED = ("index.js", "index.wasm", "index.data")  # what the loader fetches, by these names
-THEME = "#1e2a4a"
+THEME = "#ff8c42"
 
 
 def digest(data):
