@@ -60,6 +60,9 @@ async function idleWork(tab) {
   return { task: ((m1.TaskDuration - m0.TaskDuration) * 1000) / seconds, script: ((m1.ScriptDuration - m0.ScriptDuration) * 1000) / seconds,
     sleeps: (await tab.evaluate("bpSleeps")) / seconds };
 }
+const storedPass = (tab) => tab.evaluate(`(function () {
+  try { return JSON.parse(FS.readFile("/persistent/BrainPass/store.json", { encoding: "utf8" })).values.pass.value; }
+  catch (e) { return null; } })()`);
 const audioState = (tab) => tab.evaluate("(Module.SDL2 && Module.SDL2.audioContext) ? Module.SDL2.audioContext.state : 'none'");
 
 // 1. Served as a host serves it: every file once, on one kept-alive connection.
@@ -200,7 +203,6 @@ async function checkServing() {
     await tab.evaluate("navigator.serviceWorker.ready.then(function () { return 1; })");
     const errors = (await tab.send("Page.getInstallabilityErrors")).installabilityErrors;
     figure("installability", errors.length ? errors.map((e) => e.errorId).join(", ") : "no errors", errors.length === 0);
-    const progressBefore = await tab.evaluate(`(function () { try { return FS.readFile("/persistent/BrainPass/store.json", { encoding: "utf8" }).length; } catch (e) { return -1; } })()`);
     execSync(`${nginx} -s stop`);
     await sleep(500);
     const down = await fetch(url).then(() => "up", () => "down");
@@ -214,7 +216,14 @@ async function checkServing() {
     figure("offline reload", offline, down === "down" && offline.startsWith("home"));
     execSync(nginx);
     await sleep(300);
-    void progressBefore;
+
+    // Touch alone plays: start, then level 1's exit, and the store keeps the pass.
+    const passBefore = await storedPass(tab);
+    await touchTap(tab, 360, 1002);
+    await touchTap(tab, 360, 627);
+    await sleep(1500);
+    const passAfter = await storedPass(tab);
+    figure("touch-only run (stored pass before / after level 1)", `${passBefore} / ${passAfter}`, passAfter === 1 && passBefore !== 1);
 
     // 8. Storage that fails: the game still plays, and says so once.
     const cases = [
