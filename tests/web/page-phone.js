@@ -203,7 +203,7 @@ async function checkServing() {
     await tab.evaluate("navigator.serviceWorker.ready.then(function () { return 1; })");
     const errors = (await tab.send("Page.getInstallabilityErrors")).installabilityErrors;
     figure("installability", errors.length ? errors.map((e) => e.errorId).join(", ") : "no errors", errors.length === 0);
-    execSync(`${nginx} -s stop`);
+    execSync(`${nginx} -s stop`, { stdio: "ignore" });
     await sleep(500);
     const down = await fetch(url).then(() => "up", () => "down");
     await tab.send("Page.reload");
