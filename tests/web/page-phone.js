@@ -225,27 +225,43 @@ async function checkServing() {
     const passAfter = await storedPass(tab);
     figure("touch-only run (stored pass before / after level 1)", `${passBefore} / ${passAfter}`, passAfter === 1 && passBefore !== 1);
 
-    // 8. Storage that fails: the game still plays, and says so once.
+    // 8. Storage that fails: the game still plays, says so once, and saves report failure. A
+    // write that fails after a good read is found at the save after it (the write is in the
+    // background): the music switch, tapped twice, saves twice.
+    const failingWrites = `window.bpFailWrites = false; var put = IDBObjectStore.prototype.put;
+      IDBObjectStore.prototype.put = function () { if (window.bpFailWrites) throw new DOMException("full", "QuotaExceededError"); return put.apply(this, arguments); };`;
     const cases = [
-      ["IndexedDB never answers", `indexedDB.open = function () { return {}; };`],
-      ["IndexedDB blocked", `Object.defineProperty(window, "indexedDB", { get: function () { throw new DOMException("blocked", "SecurityError"); } });`],
-      ["IndexedDB open fails", `indexedDB.open = function () { var r = {}; setTimeout(function () { r.error = new DOMException("no", "UnknownError"); if (r.onerror) r.onerror({ target: r, preventDefault: function () {} }); }, 10); return r; };`],
+      { name: "IndexedDB never answers", stub: `indexedDB.open = function () { return {}; };`, root: "/unsaved" },
+      { name: "IndexedDB blocked", stub: `Object.defineProperty(window, "indexedDB", { get: function () { throw new DOMException("blocked", "SecurityError"); } });`, root: "/unsaved" },
+      { name: "IndexedDB open fails", root: "/unsaved",
+        stub: `indexedDB.open = function () { var r = {}; setTimeout(function () { r.error = new DOMException("no", "UnknownError"); if (r.onerror) r.onerror({ target: r, preventDefault: function () {} }); }, 10); return r; };` },
+      { name: "IndexedDB write fails", stub: failingWrites, root: "/persistent", writes: true },
     ];
-    for (const [name, stub] of cases) {
-      const t = await phoneTab(chrome, `(function () { try { ${stub} } catch (e) {} })();`);
+    for (const c of cases) {
+      const t = await phoneTab(chrome, `(function () { try { ${c.stub} } catch (e) {} })();`);
+      const log = [];
+      await t.send("Runtime.enable");
+      t.on("Runtime.consoleAPICalled", (p) => log.push(p.args.map((x) => x.value).join(" ")));
       await t.send("Page.navigate", { url });
       let result;
       try {
         await waitHome(t, 20);
         const at = Math.round(await t.evaluate("Module.bpHomeShownAt"));
+        if (c.writes) {
+          await t.evaluate("bpFailWrites = true");
+          await touchTap(t, 250, 1330);
+          await touchTap(t, 250, 1330);
+        }
         const notice = await t.evaluate("document.getElementById('notice').style.display === 'block' ? document.getElementById('notice').textContent : ''");
         const root = await t.evaluate("Module.bpPersistentRoot");
         const keeps = await t.evaluate("Module.bpPersist ? Module.bpPersist() : 'none'");
-        result = { ok: notice === "进度无法保存" && root === "/unsaved" && keeps === false, text: `home at ${at} ms, notice "${notice}", folder ${root}, saves kept: ${keeps}` };
+        const refused = log.some((l) => /could not keep/.test(l));
+        result = { ok: notice === "进度无法保存" && root === c.root && keeps === false && (!c.writes || refused),
+          text: `home at ${at} ms, notice "${notice}", folder ${root}, saves kept: ${keeps}${c.writes ? ", the save after it " + (refused ? "reported failed" : "not reported") : ""}` };
       } catch (e) {
         result = { ok: false, text: e.message };
       }
-      figure(name, result.text, result.ok);
+      figure(c.name, result.text, result.ok);
       await chrome.send("Target.closeTarget", { targetId: t.targetId });
     }
     fs.writeFileSync(path.join(outDir, "web-figures.json"), JSON.stringify(figures, null, 1) + "\n");
