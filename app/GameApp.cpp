@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr float kFixedFrame = 1.0f / 60.0f;
-[[maybe_unused]] constexpr float kMaxIdleSleep = 1.0f;  // the window's; a page never sleeps in the loop
+constexpr float kMaxIdleSleep = 1.0f;
 
 fs::path ProgramDir() {
     char* base = SDL_GetBasePath();
@@ -203,6 +203,10 @@ void GameApp::StepFrame() {
 }
 
 int GameApp::RunWindow(std::function<void(int)> done) {
+#ifdef __EMSCRIPTEN__
+    // Only the browser closes a tab: a game that ended itself would leave a dead page.
+    _engine->SetCanQuit(false);
+#endif
     _last = SDL_GetPerformanceCounter();
     _slept = 0.0;
     _platform->RunLoop(
@@ -221,14 +225,12 @@ int GameApp::RunWindow(std::function<void(int)> done) {
             if (_engine->QuitRequested()) _platform->RequestQuit();
             _slept = 0.0;
 #ifdef __EMSCRIPTEN__
-            (void)painted;  // the browser paces the frames
-            _platform->WaitForNextFrame();
             // The page's first home frame, for the start-up measurement (scripts/web).
             if (!_homeSeen && HomeShown()) {
                 _homeSeen = true;
                 EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
             }
-#else
+#endif
             if (painted) {
                 _platform->WaitForNextFrame();
                 return;
@@ -239,7 +241,6 @@ int GameApp::RunWindow(std::function<void(int)> done) {
             const float period = 1.0f / static_cast<float>(std::max(1, _engine->TargetFrameRate()));
             if (due <= period) _platform->WaitForNextFrame();
             else _slept = _window->WaitForEvent(std::min(due, kMaxIdleSleep));
-#endif
         },
         [done = std::move(done)] {
             if (done) done(0);

@@ -3,6 +3,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include "GameApp.h"
 #include "GameOptions.h"
@@ -86,7 +89,11 @@ int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
         // The page calls each frame after main has returned: the app lives until the loop ends.
         GameApp* running = app.release();
-        running->RunWindow([running](int) { delete running; });
+        running->RunWindow([running](int) {
+            delete running;
+            // A page cannot close itself: it offers to start again instead of showing nothing.
+            EM_ASM({ if (Module["bpEnded"]) Module["bpEnded"](); });
+        });
         return 0;
 #else
         code = app->RunWindow();

@@ -23,6 +23,14 @@ constexpr bool kAudioThread = false;
 constexpr bool kAudioThread = true;
 #endif
 
+// Frames a device buffer holds. A page's audio callback runs on the browser's main thread, each
+// call costly: four times fewer there (93 ms a buffer), still in time for a click.
+#ifdef __EMSCRIPTEN__
+constexpr int kDeviceFrames = 4096;
+#else
+constexpr int kDeviceFrames = 1024;
+#endif
+
 // Chosen before the device opens (headless runs keep it closed, tests bring their own opener).
 struct AudioSettings {
     bool deviceDisabled = false;
@@ -59,7 +67,7 @@ AudioDeviceResult OpenSdlDevice(const std::atomic<bool>& stop) {
         return result;
     }
     if (stop) return result;
-    if (result.Mixer->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (result.Mixer->OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, kDeviceFrames) != 0) {
         result.Line = SilentLine(std::string("the device did not open (") + SDL_GetError() + ")");
         return result;
     }

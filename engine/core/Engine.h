@@ -72,6 +72,10 @@ public:
     // The game asks to end (the player confirmed quitting); the window loop stops after this frame.
     void RequestQuit() { _quitRequested = true; }
     bool QuitRequested() const { return _quitRequested; }
+    // Whether the program may end itself: not in a browser tab, which only the browser closes
+    // (a page that stopped its loop would be left dead), so the game asks no quit question there.
+    bool CanQuit() const { return _canQuit; }
+    void SetCanQuit(bool can) { _canQuit = can; }
 
     // Visits every live component in creation order (snapshot, safe against changes).
     void ForEachComponent(const std::function<void(Component&)>& fn);
@@ -110,6 +114,7 @@ private:
     int _targetFrameRate = 60;
     bool _runInBackground = false;
     bool _quitRequested = false;
+    bool _canQuit = true;
     bool _inFrame = false;
     Engine* _previous = nullptr;
 };

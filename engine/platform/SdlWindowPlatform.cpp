@@ -12,6 +12,7 @@
 #include <SDL_image.h>
 
 #ifdef __EMSCRIPTEN__
+#include <emscripten.h>
 #include <emscripten/html5.h>
 #endif
 
@@ -281,7 +282,20 @@ void SdlWindowPlatform::WaitForNextFrame() {
     _frameStart = now > next + period ? now : next;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's wake-up: input, a resize, the tab shown again or the sleep's timer (page.js).
+extern "C" EMSCRIPTEN_KEEPALIVE void bp_page_wake() { emscripten_resume_main_loop(); }
+#endif
+
 double SdlWindowPlatform::WaitForEvent(double seconds) {
+#ifdef __EMSCRIPTEN__
+    // A page cannot block: the browser's frame callback stops until page.js wakes it, and the
+    // sleep happens after this returns. The next frame's step may be as long as the sleep.
+    const double ms = std::isinf(seconds) ? -1.0 : std::max(0.0, seconds * 1000.0);
+    emscripten_pause_main_loop();
+    EM_ASM({ Module["bpSleep"]($0); }, ms);
+    return std::isinf(seconds) ? 3600.0 : seconds;
+#endif
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     const uint64_t start = SDL_GetPerformanceCounter();
     // Never faster than the frame rate, even while events pour in (a mouse moved over nothing).

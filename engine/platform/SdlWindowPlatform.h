@@ -30,7 +30,9 @@ public:
     // The last draw step painted something (a frame that changed nothing on screen did not).
     bool Painted() const { return _drawn; }
     // Sleeps until an event arrives or `seconds` have passed (infinity: until an event), but at
-    // least to the next frame at the target rate. Returns the seconds slept.
+    // least to the next frame at the target rate. Returns the seconds slept. A page cannot
+    // block: there it stops the browser's frame callback until an event or `seconds`, returns at
+    // once, and returns the longest that sleep can last.
     double WaitForEvent(double seconds);
 
     // Empty when SDL can open a window someone can see; else one line saying why not (no video

@@ -20,8 +20,14 @@ namespace {
 
 std::filesystem::path PlatformFolder() {
 #ifdef __EMSCRIPTEN__
-    // Only the page's mounted folder outlives a reload (node runs on the real file system).
-    if (EM_ASM_INT({ return Module["bpPersistentRoot"] ? 1 : 0; })) return std::filesystem::path(DataFolder::BrowserRoot) / "BrainPass";
+    // Only the page's mounted folder outlives a reload (node runs on the real file system). When
+    // the browser's storage cannot be read, the page gives a folder in memory instead.
+    const int page = EM_ASM_INT({
+        var root = Module["bpPersistentRoot"];
+        return !root ? 0 : root === UTF8ToString($0) ? 1 : 2;
+    }, DataFolder::BrowserRoot);
+    if (page == 1) return std::filesystem::path(DataFolder::BrowserRoot) / "BrainPass";
+    if (page == 2) return std::filesystem::path(DataFolder::BrowserMemoryRoot) / "BrainPass";
 #endif
     // SDL_GetPrefPath needs no SDL_Init and creates the folder itself.
     char* pref = SDL_GetPrefPath("SmallStudio", "BrainPass");
@@ -36,11 +42,16 @@ std::filesystem::path PlatformFolder() {
 
 }  // namespace
 
-void DataFolder::Persist() {
+bool DataFolder::Persist() {
 #ifdef __EMSCRIPTEN__
-    EM_ASM({
-        if (Module["bpPersist"]) Module["bpPersist"]();
-    });
+    // False once the page knows its storage fails (blocked, an unanswered or failed read, a
+    // failed write): what is saved then lives only until the tab closes.
+    return EM_ASM_INT({
+        if (!Module["bpPersist"]) return 1;
+        return Module["bpPersist"]() ? 1 : 0;
+    }) != 0;
+#else
+    return true;
 #endif
 }
 

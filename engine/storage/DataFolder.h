@@ -23,10 +23,14 @@ public:
 
     // Makes what was written to the data folder survive a reload. Only a page needs this: its
     // folder lives in memory and is copied to the browser's IndexedDB here (in the background).
-    static void Persist();
+    // False when that cannot happen: the browser's storage is blocked, or an earlier read or
+    // write of it failed or never answered.
+    static bool Persist();
 
-    // The page's per-user folder: IndexedDB-backed, mounted and loaded before the game starts.
+    // The page's per-user folder: IndexedDB-backed, mounted and loaded before the game starts
+    // (a folder in memory when the browser's storage cannot be read).
     static constexpr const char* BrowserRoot = "/persistent";
+    static constexpr const char* BrowserMemoryRoot = "/unsaved";
 };
 
 }  // namespace engine

@@ -477,9 +477,13 @@ bool KeyValueStore::Save() {
     const int err = errno;
     ::close(dirFd);
     if (!synced) return fail("sync folder " + _dataDir.string(), err);
+    // A page whose browser storage fails keeps the file only until the tab closes: not a save.
+    if (!DataFolder::Persist()) {
+        Log::Warning("store", "could not keep " + file.string() + ": the browser's storage is unavailable");
+        return false;
+    }
     _dirty = false;
     ++_saveCount;
-    DataFolder::Persist();
     return true;
 }
 

@@ -52,6 +52,8 @@ void UIHomeWindow::Update() {
     if (engine::Input::GetKeyDown(kKeyK)) {
         confirm->Open("重置进度？", [] { SaveManager::InitPassData(); });
     } else if (engine::Input::TakeKeyDown(SDLK_ESCAPE) || engine::Input::TakeKeyDown(SDLK_AC_BACK)) {
+        // Where the program cannot end itself (a browser tab), back on home does nothing.
+        if (!engine::Engine::HasCurrent() || !engine::Engine::Current().CanQuit()) return;
         confirm->Open("退出游戏？", [] {
             if (engine::Engine::HasCurrent()) engine::Engine::Current().RequestQuit();
         });

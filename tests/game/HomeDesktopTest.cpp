@@ -62,6 +62,22 @@ TEST(HomeDesktopTest, EscapeOnTheHomeWindowAsksWhetherToQuit) {
     EXPECT_TRUE(game.App().GetEngine().QuitRequested());
 }
 
+// In a browser tab the program cannot end itself: Escape on home asks nothing and ends nothing,
+// while K still asks (the page keeps every other key).
+TEST(HomeDesktopTest, WhereTheProgramCannotQuitEscapeOnHomeDoesNothing) {
+    GameHarness game;
+    game.App().GetEngine().SetCanQuit(false);
+    EXPECT_PLAYS(game, "until UIHome shown\n"
+                       "key escape\n"
+                       "frames 2\n"
+                       "expect UIHome/Confirm hidden\n"
+                       "expect UIHome shown\n"
+                       "key k\n"
+                       "expect UIHome/Confirm shown\n"
+                       "expect UIHome/Confirm/Panel/Text text \"重置进度？\"\n");
+    EXPECT_FALSE(game.App().GetEngine().QuitRequested());
+}
+
 TEST(HomeDesktopTest, SwitchesAreObeyedAtOnceAndKeptInTheStore) {
     GameHarness game;
     EXPECT_PLAYS(game, "until UIHome shown\nframes 2\n");

@@ -5,29 +5,12 @@
 // run (`print` in a scenario), are halved.
 //   node page-play.js URL HOME.png
 "use strict";
-const { spawn } = require("child_process");
 const fs = require("fs");
+const { launch } = require("./chrome");
 const [url, homeShot] = process.argv.slice(2);
-const chrome = spawn("chromium", ["--headless=new", "--no-sandbox", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
-  "--remote-debugging-pipe", "--user-data-dir=" + fs.mkdtempSync("/tmp/bp-chrome-"), "about:blank"],
-  { stdio: ["ignore", "ignore", "ignore", "pipe", "pipe"] });
-const toChrome = chrome.stdio[3], fromChrome = chrome.stdio[4];
-let nextId = 1, buffer = "", session;
-const waiting = new Map();
-fromChrome.on("data", (chunk) => {
-  buffer += chunk.toString();
-  let end;
-  while ((end = buffer.indexOf("\0")) >= 0) {
-    const message = JSON.parse(buffer.slice(0, end));
-    buffer = buffer.slice(end + 1);
-    if (message.id && waiting.has(message.id)) { waiting.get(message.id)(message); waiting.delete(message.id); }
-  }
-});
-function send(method, params = {}, sessionId = session) {
-  const id = nextId++;
-  toChrome.write(JSON.stringify({ id, method, params, sessionId }) + "\0");
-  return new Promise((resolve, reject) => waiting.set(id, (m) => (m.error ? reject(new Error(method + ": " + m.error.message)) : resolve(m.result))));
-}
+const chrome = launch();
+let session;
+const send = (method, params = {}, sessionId = session) => chrome.send(method, params, sessionId);
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 async function evaluate(expression) {
   const r = await send("Runtime.evaluate", { expression, returnByValue: true });
