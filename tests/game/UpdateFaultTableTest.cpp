@@ -146,7 +146,7 @@ TEST_P(UpdateFaultTable, PlayerIsToldAndTheInstalledContentStays) {
     game.Tap(kSkip);
     ASSERT_TRUE(game.WaitShown("UIHome"));
     EXPECT_EQ(game.Text(kSubtitle), kOldSubtitle);
-    EXPECT_EQ(ConsistentContent(game.Cache()), "old");
+    EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "old");
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, UpdateFaultTable, ::testing::ValuesIn(kCases),
@@ -166,7 +166,7 @@ TEST(UpdateFlow, ConfirmedUpdateShowsTheChangedTemplateAndStays) {
         game.Tap(kConfirm);
         ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
         EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
-        EXPECT_EQ(ConsistentContent(game.Cache()), "new");
+        EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "new");
         // Only what changed was fetched.
         size_t contentRequests = 0;
         for (auto& r : server.Requests()) contentRequests += r.rfind("files/", 0) == 0;
@@ -189,11 +189,11 @@ TEST(UpdateFlow, TruncatedFileResumesOnRetryAndCompletes) {
         game.Tap(kConfirm);
         ASSERT_TRUE(game.WaitShown(kRetry)) << game.Text(kStatus);
         EXPECT_EQ(game.Text(kMessage), "下载失败：UI/UIHome.json（网络连接失败或中断），请重试，或先使用当前内容");
-        EXPECT_EQ(ConsistentContent(game.Cache()), "old");
+        EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "old");
         game.Tap(kRetry);
         ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
         EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
-        EXPECT_EQ(ConsistentContent(game.Cache()), "new");
+        EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "new");
         const auto requests = server.Requests();
         EXPECT_NE(std::find(requests.begin(), requests.end(), published.ChangedFile() + " range"), requests.end());
     }
@@ -248,7 +248,7 @@ TEST(UpdateFlow, RetryFetchesOnlyTheFilesStillMissing) {
     const size_t before = server.Requests().size();
     game.Tap(kRetry);
     ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
-    EXPECT_EQ(ConsistentContent(game.Cache()), "new");
+    EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "new");
     const auto requests = server.Requests();
     EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(before), requests.end()),
               std::vector<std::string>{published.ChangedFile() + " range"});

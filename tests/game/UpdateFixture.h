@@ -15,6 +15,7 @@
 #include "engine/assets/Manifest.h"
 #include "engine/assets/PackageUpdater.h"
 #include "engine/assets/Sha256.h"
+#include "engine/assets/UpdateSettings.h"
 
 namespace updatetest {
 
@@ -41,9 +42,13 @@ inline std::string SubtitleIn(const fs::path& root) {
     return {};
 }
 
-// What a clean start would use: a complete, verified package, old or new and never a mix.
-inline std::string ConsistentContent(const fs::path& cache) {
-    engine::PackageUpdater updater("DefaultPackage", {}, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
+// What a clean start trusting `publicPem` would use: a complete, verified package, old or new
+// and never a mix.
+inline std::string ConsistentContent(const fs::path& cache, const std::string& publicPem) {
+    engine::UpdateSettings settings;
+    settings.publicKeyPem = publicPem;
+    engine::PackageUpdater updater("DefaultPackage", settings, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
+    updater.SetRequiredLocations({"scene_home", "UIHome"});
     const fs::path root = updater.PrepareLocal();
     std::string error;
     auto manifest = engine::Manifest::Load(root / "manifest.json", error);

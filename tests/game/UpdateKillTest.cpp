@@ -67,7 +67,7 @@ TEST(UpdateKill, KilledAtRandomMomentsTheContentStaysConsistent) {
     const auto start = std::chrono::steady_clock::now();
     ASSERT_EQ(Probe(cache, server.Url(), published.PublicKey()).Wait(), 0);
     const auto full = std::chrono::steady_clock::now() - start;
-    ASSERT_EQ(ConsistentContent(cache), "new");
+    ASSERT_EQ(ConsistentContent(cache, published.publicPem), "new");
     fs::remove_all(cache);
 
     std::mt19937 random(22);
@@ -79,7 +79,7 @@ TEST(UpdateKill, KilledAtRandomMomentsTheContentStaysConsistent) {
         Probe probe(cache, server.Url(), published.PublicKey());
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         const int code = probe.KillAndWait();
-        const std::string content = ConsistentContent(cache);
+        const std::string content = ConsistentContent(cache, published.publicPem);
         ASSERT_TRUE(content == "old" || content == "new") << "trial " << i << ": " << content;
         if (code == 0) {
             EXPECT_EQ(content, "new") << "trial " << i << " finished";
@@ -94,7 +94,7 @@ TEST(UpdateKill, KilledAtRandomMomentsTheContentStaysConsistent) {
     std::printf("%d kill trials: %d left the old content, %d the new\n", trials, oldCount, newCount);
     // Whatever the last kill left, a run to the end completes the update.
     ASSERT_EQ(Probe(cache, server.Url(), published.PublicKey()).Wait(), fs::exists(cache / "current") ? 3 : 0);
-    EXPECT_EQ(ConsistentContent(cache), "new");
+    EXPECT_EQ(ConsistentContent(cache, published.publicPem), "new");
 }
 
 }  // namespace
