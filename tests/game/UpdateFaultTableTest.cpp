@@ -1,12 +1,16 @@
 // The host mode's update against a loopback server that injects faults, played through the update
 // window with real pointer input: every case ends with the old content in use or the new content
 // complete and verified, and the player is told what happened.
+#include <sys/resource.h>
+
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 #include "GameHarness.h"
+#include "PatchLogic/PatchOperation.h"
 #include "UpdateFixture.h"
 #include "engine/assets/UpdateSettings.h"
 #include "engine/ui/Text.h"
@@ -22,12 +26,15 @@ constexpr const char* kStatus = "PatchWindow/Status/Text";
 constexpr const char* kConfirm = "PatchWindow/Dialog/Panel/Buttons/ConfirmButton";
 constexpr const char* kRetry = "PatchWindow/Dialog/Panel/Buttons/RetryButton";
 constexpr const char* kSkip = "PatchWindow/Dialog/Panel/Buttons/SkipButton";
+constexpr const char* kBusySkip = "PatchWindow/Busy/SkipButton";
 constexpr const char* kSubtitle = "UIHome/Title/Subtitle";
 
 // The game in host mode against `url`, trusting `publicPem`.
 class UpdatingGame {
 public:
-    UpdatingGame(const std::string& url, const std::string& publicPem, int playMode = 2) : _game(Setup(url, publicPem, playMode)) {}
+    UpdatingGame(const std::string& url, const std::string& publicPem, int playMode = 2,
+                 std::function<void(const fs::path& cache)> before = {})
+        : _game(Setup(url, publicPem, playMode, std::move(before))) {}
 
     // Runs frames until the node is shown, for at most `seconds` of real time (the network runs on
     // the clock, not on game time).
@@ -50,9 +57,11 @@ public:
     GameHarness& Game() { return _game; }
 
 private:
-    static GameSetup Setup(const std::string& url, const std::string& publicPem, int playMode) {
+    static GameSetup Setup(const std::string& url, const std::string& publicPem, int playMode,
+                           std::function<void(const fs::path& cache)> before) {
         GameSetup s;
         s.playMode = playMode;
+        if (before) s.beforeStart = [before](const fs::path& data) { before(data / "Updates" / "DefaultPackage"); };
         s.afterStart = [url, publicPem] {
             auto& u = engine::UpdateSettings::Current();
             u.url = url;
@@ -61,6 +70,8 @@ private:
             u.lowSpeedBytesPerSecond = 1000;
             u.lowSpeedSeconds = 1;
             u.connectTimeoutSeconds = 5;
+            // A drip just above that rate is given up on by the step's own deadline.
+            u.stepTimeoutSeconds = 3;
         };
         return s;
     }
@@ -72,30 +83,75 @@ struct FaultCase {
     // Sets the server up (publishing version 2 unless the case serves something else).
     std::function<void(LoopbackServer&, Published&)> serve;
     bool downloadStep;  // the fault shows after the player agreed to download
+    // The prompt's message; one ending in "…" is its start (the download offer names a size).
     const char* message;
     const char* status;  // the status line (empty: not checked)
+    // What the data folder's update cache holds before the start (an earlier session's version).
+    std::function<void(const fs::path& cache, LoopbackServer&, Published&)> before;
+    // The prompt's other button: retry after a failure, confirm on the offer to fetch again.
+    const char* other;
+    bool https;            // the update address is https (to this plain server)
+    long fileSizeLimit;    // while downloading, no file may grow past this (0: no limit)
 };
 
 void Standard(LoopbackServer& s, Published& p) { p.PublishTo(s); }
 
+// The shipped package, signed as version `version` the way a switch leaves it in `cache`, and
+// made current; `change` alters the folder before it is signed.
+void PlantVersion(const fs::path& cache, const std::string& version, const std::string& privatePem,
+                  const std::function<void(const fs::path& folder, engine::Manifest&)>& change, bool sign = true) {
+    const fs::path folder = cache / ("v" + version);
+    fs::create_directories(cache);
+    fs::copy(fs::path(BP_BINARY_DIR) / "DefaultPackage", folder, fs::copy_options::recursive);
+    std::string error;
+    auto m = engine::Manifest::Load(folder / "manifest.json", error);
+    ASSERT_TRUE(m) << error;
+    m->version = version;
+    change(folder, *m);
+    const std::string text = m->ToJson();
+    WriteAll(folder / "manifest.json", text);
+    std::vector<unsigned char> sig;
+    ASSERT_TRUE(engine::Ed25519Sign(privatePem, {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, sig, error));
+    if (sign) WriteAll(folder / "manifest.sig", engine::ToHex(sig) + "\n");
+    WriteAll(cache / "current", "v" + version + "\n");
+}
+
+// A signed manifest for version 2 changed by `change` (files dropped, say).
+void ServeChanged(LoopbackServer& s, Published& p, const std::function<void(engine::Manifest&)>& change) {
+    Standard(s, p);
+    std::string error;
+    auto m = engine::Manifest::Parse(p.ManifestText(), "served", error);
+    ASSERT_TRUE(m) << error;
+    change(*m);
+    Published::ServeManifest(s, "2", m->ToJson(), p.privatePem);
+}
+
+void DropFile(engine::Manifest& m, const std::string& path) {
+    std::erase_if(m.files, [&](const engine::Manifest::File& f) { return f.path == path; });
+}
+
+constexpr const char* kManifestFailed = "获取资源清单失败，请检查网络后重试，或先使用当前内容";
+constexpr const char* kVersionFailed = "获取版本信息失败，请检查网络后重试，或先使用当前内容";
+constexpr const char* kOffer = "发现新内容：1 个文件，共 …";
+
 const FaultCase kCases[] = {
     {"ServerDown", [](LoopbackServer&, Published&) {}, false, "获取版本信息失败，请检查网络后重试，或先使用当前内容",
-     "获取版本信息失败：网络连接失败或中断"},
+     "获取版本信息失败：网络连接失败或中断", {}, kRetry, false, 0},
     {"VersionNotFound", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage.version", Fault::NotFound); },
-     false, "获取版本信息失败，请检查网络后重试，或先使用当前内容", "获取版本信息失败：服务器返回错误（HTTP 404）"},
+     false, "获取版本信息失败，请检查网络后重试，或先使用当前内容", "获取版本信息失败：服务器返回错误（HTTP 404）", {}, kRetry, false, 0},
     {"ManifestServerError",
      [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage_2.manifest.json", Fault::ServerError); }, false,
-     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器返回错误（HTTP 500）"},
+     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器返回错误（HTTP 500）", {}, kRetry, false, 0},
     {"FileNotFound", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::NotFound); }, true,
-     "下载失败：UI/UIHome.json（服务器返回错误（HTTP 404）），请重试，或先使用当前内容", ""},
+     "下载失败：UI/UIHome.json（服务器返回错误（HTTP 404）），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
     {"FileOneByteTooLong", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::ExtraByte); }, true,
-     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", ""},
+     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
     {"FileWithAFlippedByte", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::FlipByte); }, true,
-     "下载失败：UI/UIHome.json（文件校验失败），请重试，或先使用当前内容", ""},
+     "下载失败：UI/UIHome.json（文件校验失败），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
     {"EndlessFile", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::Endless); }, true,
-     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", ""},
+     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
     {"TrickleUnderTheLowSpeedLimit", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::Trickle); },
-     true, "下载失败：UI/UIHome.json（网络太慢，连接超时），请重试，或先使用当前内容", ""},
+     true, "下载失败：UI/UIHome.json（网络太慢，连接超时），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
     {"ManifestSignedWithAnotherKey",
      [](LoopbackServer& s, Published& p) {
          Standard(s, p);
@@ -103,9 +159,9 @@ const FaultCase kCases[] = {
          ASSERT_TRUE(engine::Ed25519Generate(otherPrivate, otherPublic, error));
          Published::ServeManifest(s, "2", p.ManifestText(), otherPrivate);
      },
-     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：更新内容的签名无效"},
+     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：更新内容的签名无效", {}, kRetry, false, 0},
     {"RollbackToAnOlderVersion", [](LoopbackServer& s, Published& p) { p.PublishTo(s, "0.9"); }, false,
-     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器上的版本比已安装的旧，已拒绝"},
+     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器上的版本比已安装的旧，已拒绝", {}, kRetry, false, 0},
     {"ManifestNamingAParentFolder",
      [](LoopbackServer& s, Published& p) {
          Standard(s, p);
@@ -115,9 +171,46 @@ const FaultCase kCases[] = {
          text.replace(at, 16, "\"../x\"");
          Published::ServeManifest(s, "2", text, p.privatePem);
      },
-     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：资源清单有误"},
+     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：资源清单有误", {}, kRetry, false, 0},
     {"ManifestOf50Megabytes", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage_2.manifest.json", Fault::Huge); },
-     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：文件大小超出上限"},
+     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：文件大小超出上限", {}, kRetry, false, 0},
+    // A signed version the game could not start from is refused before anything is fetched.
+    {"SignedManifestListingNoFiles", [](LoopbackServer& s, Published& p) { ServeChanged(s, p, [](engine::Manifest& m) { m.files.clear(); }); },
+     false, kManifestFailed, "获取资源清单失败：资源清单有误", {}, kRetry, false, 0},
+    {"SignedManifestWithoutTheHomeScene",
+     [](LoopbackServer& s, Published& p) { ServeChanged(s, p, [](engine::Manifest& m) { DropFile(m, "Scenes/scene_home.json"); }); }, false,
+     kManifestFailed, "获取资源清单失败：资源清单有误", {}, kRetry, false, 0},
+    // A version in use that cannot show the home (signed so by an earlier client) is dropped: the
+    // shipped package plays and the update is offered again.
+    {"VersionInUseWithoutTheHomeWindow", Standard, false, kOffer, "",
+     [](const fs::path& cache, LoopbackServer&, Published& p) {
+         PlantVersion(cache, "2", p.privatePem, [](const fs::path& folder, engine::Manifest& m) {
+             DropFile(m, "UI/UIHome.json");
+             fs::remove(folder / "UI" / "UIHome.json");
+         });
+     },
+     kConfirm, false, 0},
+    // A downloaded file of the version in use with one byte changed: dropped and fetched again.
+    {"InstalledFileWithAFlippedByte", Standard, false, kOffer, "",
+     [](const fs::path& cache, LoopbackServer& s, Published& p) {
+         ASSERT_TRUE(InstallServed(cache, s.Url(), p.publicPem));
+         FlipMiddleByte(cache / "v2" / "UI" / "UIHome.json");
+     },
+     kConfirm, false, 0},
+    // A version folder planted with no signature beside its manifest is not used.
+    {"PlantedVersionWithoutASignature", Standard, false, kOffer, "",
+     [](const fs::path& cache, LoopbackServer&, Published& p) {
+         PlantVersion(cache, "3", p.privatePem, [](const fs::path&, engine::Manifest&) {}, false);
+     },
+     kConfirm, false, 0},
+    {"ManifestDrippedAboveTheLowSpeedLimit",
+     [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage_2.manifest.json", Fault::Drip); }, false,
+     kManifestFailed, "获取资源清单失败：网络太慢，连接超时", {}, kRetry, false, 0},
+    {"DiskFullDuringTheDownload", Standard, true, "下载失败：UI/UIHome.json（无法写入更新文件），请重试，或先使用当前内容", "", {}, kRetry,
+     false, 1024},
+    {"VersionFileRedirected", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage.version", Fault::Redirect); },
+     false, kVersionFailed, "获取版本信息失败：服务器要求转到别的地址，已拒绝", {}, kRetry, false, 0},
+    {"ServerWithoutTls", Standard, false, kVersionFailed, "获取版本信息失败：无法建立安全连接（证书无效或无法验证）", {}, kRetry, true, 0},
 };
 
 class UpdateFaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -130,19 +223,40 @@ TEST_P(UpdateFaultTable, PlayerIsToldAndTheInstalledContentStays) {
     std::unique_ptr<LoopbackServer> server = std::make_unique<LoopbackServer>();
     c.serve(*server, published);
     url = server->Url();
+    if (c.https) url.replace(0, 4, "https");
     if (std::string(c.name) == "ServerDown") server.reset();  // nothing listens on that port now
 
-    UpdatingGame game(url, published.publicPem);
+    UpdatingGame game(url, published.publicPem, 2, [&](const fs::path& cache) {
+        if (c.before) c.before(cache, *server, published);
+    });
+    struct rlimit unlimited {};
+    if (c.fileSizeLimit) {
+        // The download's writes fail as on a full disk (EFBIG), not by a signal.
+        std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &unlimited), 0);
+    }
     if (c.downloadStep) {
         ASSERT_TRUE(game.WaitShown(kConfirm)) << "no download offer";
+        if (c.fileSizeLimit) {
+            struct rlimit limited = unlimited;
+            limited.rlim_cur = static_cast<rlim_t>(c.fileSizeLimit);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        }
         game.Tap(kConfirm);
     }
-    ASSERT_TRUE(game.WaitShown(kSkip)) << "no failure prompt; status: " << game.Text(kStatus);
-    EXPECT_EQ(game.Text(kMessage), c.message);
+    const bool prompted = game.WaitShown(kSkip);
+    if (c.fileSizeLimit) ::setrlimit(RLIMIT_FSIZE, &unlimited);
+    ASSERT_TRUE(prompted) << "no prompt; status: " << game.Text(kStatus);
+    const std::string message = c.message, shown = game.Text(kMessage);
+    if (message.ends_with("…")) {
+        EXPECT_EQ(shown.rfind(message.substr(0, message.size() - std::string("…").size()), 0), 0u) << shown;
+    } else {
+        EXPECT_EQ(shown, message);
+    }
     if (*c.status) {
         EXPECT_EQ(game.Text(kStatus), c.status);
     }
-    EXPECT_TRUE(game.WaitShown(kRetry, 0));
+    EXPECT_TRUE(game.WaitShown(c.other, 0));
     game.Tap(kSkip);
     ASSERT_TRUE(game.WaitShown("UIHome"));
     EXPECT_EQ(game.Text(kSubtitle), kOldSubtitle);
