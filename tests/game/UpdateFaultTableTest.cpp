@@ -13,6 +13,7 @@
 #include "PatchLogic/PatchOperation.h"
 #include "UpdateFixture.h"
 #include "engine/assets/UpdateSettings.h"
+#include "engine/core/Log.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -274,12 +275,21 @@ TEST(UpdateFlow, ConfirmedUpdateShowsTheChangedTemplateAndStays) {
     published.PublishTo(server);
     fs::path cache;
     {
+        std::string warnings;  // outlives the game, whose log may still write to it
         UpdatingGame game(server.Url(), published.publicPem);
+        const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view line) {
+            if (level == engine::Log::Level::Warning) warnings += std::string(line) + "\n";
+        });
         ASSERT_TRUE(game.WaitShown(kConfirm)) << game.Text(kStatus);
-        EXPECT_EQ(game.Text(kMessage).rfind("发现新内容：1 个文件", 0), 0u) << game.Text(kMessage);
+        // A file of a few kilobytes reads in kilobytes, rounded up, not as "0.0 MB".
+        const auto size = fs::file_size(published.Package() / "UI" / "UIHome.json");
+        EXPECT_EQ(game.Text(kMessage), "发现新内容：1 个文件，共 " + std::to_string((size + 1023) / 1024) + " KB，是否下载？");
         game.Tap(kConfirm);
         ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
         EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
+        // The package is initialised again from the new folder, not made a second time.
+        engine::Log::RemoveSink(sink);
+        EXPECT_EQ(warnings.find("already exists"), std::string::npos) << warnings;
         EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "new");
         // Only what changed was fetched.
         size_t contentRequests = 0;
@@ -366,6 +376,50 @@ TEST(UpdateFlow, RetryFetchesOnlyTheFilesStillMissing) {
     const auto requests = server.Requests();
     EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(before), requests.end()),
               std::vector<std::string>{published.ChangedFile() + " range"});
+}
+
+// While a transfer runs (here a manifest that drips for as long as the step may take), the
+// installed content is offered beside the progress; taking it ends the wait at once.
+TEST(UpdateFlow, InstalledContentIsOfferedWhileATransferRuns) {
+    Published published;
+    LoopbackServer server;
+    published.PublishTo(server);
+    server.SetFault("DefaultPackage_2.manifest.json", Fault::Drip);
+    UpdatingGame game(server.Url(), published.publicPem);
+    engine::UpdateSettings::Current().stepTimeoutSeconds = 60;
+    ASSERT_TRUE(game.WaitShown(kBusySkip)) << game.Text(kStatus);
+    EXPECT_EQ(game.Text(kStatus), "正在获取资源清单…");
+    EXPECT_FALSE(game.WaitShown(kDialog, 0));
+    game.Tap(kBusySkip);
+    ASSERT_TRUE(game.WaitShown("UIHome", 5)) << game.Text(kStatus);
+    EXPECT_EQ(game.Text(kSubtitle), kOldSubtitle);
+    EXPECT_FALSE(game.WaitShown(kDialog, 0));
+    EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "old");
+}
+
+// A file of the version in use that fails its check when it is first read, long after the start
+// (a level's template), drops that version: the next start plays the shipped package and fetches
+// the update again, never a start that cannot show a level.
+TEST(UpdateFlow, DamagedFileReadDuringPlayDropsTheVersionForTheNextStart) {
+    Published published;
+    LoopbackServer server;
+    published.PublishTo(server);
+    UpdatingGame game(server.Url(), published.publicPem, 2, [&](const fs::path& cache) {
+        ASSERT_TRUE(InstallServed(cache, server.Url(), published.publicPem));
+        FlipMiddleByte(cache / "v2" / "UI" / "Pass1.json");
+    });
+    ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
+    EXPECT_EQ(game.Text(kSubtitle), kNewSubtitle);
+    EXPECT_TRUE(fs::exists(game.Cache() / "current"));
+    EXPECT_PLAYS(game.Game(), "tap UIHome/Events/Buttons/StartGameButton\n");
+    game.Game().Frames(2);
+    EXPECT_FALSE(fs::exists(game.Cache() / "current"));
+    EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "old");
+}
+
+// The templates the client requires are the ones publish requires.
+TEST(UpdateFlow, PublishAndTheClientRequireTheSameStartUpTemplates) {
+    EXPECT_EQ(PublishOptions{}.required, PatchOperation::StartupLocations());
 }
 
 }  // namespace
