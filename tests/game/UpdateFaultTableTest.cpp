@@ -12,6 +12,7 @@
 #include "GameHarness.h"
 #include "PatchLogic/PatchOperation.h"
 #include "UpdateFixture.h"
+#include "../support/UntrustedTlsServer.h"
 #include "engine/assets/UpdateSettings.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
@@ -79,6 +80,8 @@ private:
     GameHarness _game;
 };
 
+enum class Tls { None, PlainServer, UntrustedCertificate };
+
 struct FaultCase {
     const char* name;
     // Sets the server up (publishing version 2 unless the case serves something else).
@@ -91,7 +94,7 @@ struct FaultCase {
     std::function<void(const fs::path& cache, LoopbackServer&, Published&)> before;
     // The prompt's other button: retry after a failure, confirm on the offer to fetch again.
     const char* other;
-    bool https;            // the update address is https (to this plain server)
+    Tls tls;               // the update address is https: to this plain server, or to one not trusted
     long fileSizeLimit;    // while downloading, no file may grow past this (0: no limit)
 };
 
@@ -137,22 +140,22 @@ constexpr const char* kOffer = "发现新内容：1 个文件，共 …";
 
 const FaultCase kCases[] = {
     {"ServerDown", [](LoopbackServer&, Published&) {}, false, "获取版本信息失败，请检查网络后重试，或先使用当前内容",
-     "获取版本信息失败：网络连接失败或中断", {}, kRetry, false, 0},
+     "获取版本信息失败：网络连接失败或中断", {}, kRetry, Tls::None, 0},
     {"VersionNotFound", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage.version", Fault::NotFound); },
-     false, "获取版本信息失败，请检查网络后重试，或先使用当前内容", "获取版本信息失败：服务器返回错误（HTTP 404）", {}, kRetry, false, 0},
+     false, "获取版本信息失败，请检查网络后重试，或先使用当前内容", "获取版本信息失败：服务器返回错误（HTTP 404）", {}, kRetry, Tls::None, 0},
     {"ManifestServerError",
      [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage_2.manifest.json", Fault::ServerError); }, false,
-     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器返回错误（HTTP 500）", {}, kRetry, false, 0},
+     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器返回错误（HTTP 500）", {}, kRetry, Tls::None, 0},
     {"FileNotFound", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::NotFound); }, true,
-     "下载失败：UI/UIHome.json（服务器返回错误（HTTP 404）），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
+     "下载失败：UI/UIHome.json（服务器返回错误（HTTP 404）），请重试，或先使用当前内容", "", {}, kRetry, Tls::None, 0},
     {"FileOneByteTooLong", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::ExtraByte); }, true,
-     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
+     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", "", {}, kRetry, Tls::None, 0},
     {"FileWithAFlippedByte", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::FlipByte); }, true,
-     "下载失败：UI/UIHome.json（文件校验失败），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
+     "下载失败：UI/UIHome.json（文件校验失败），请重试，或先使用当前内容", "", {}, kRetry, Tls::None, 0},
     {"EndlessFile", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::Endless); }, true,
-     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
+     "下载失败：UI/UIHome.json（文件大小超出上限），请重试，或先使用当前内容", "", {}, kRetry, Tls::None, 0},
     {"TrickleUnderTheLowSpeedLimit", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault(p.ChangedFile(), Fault::Trickle); },
-     true, "下载失败：UI/UIHome.json（网络太慢，连接超时），请重试，或先使用当前内容", "", {}, kRetry, false, 0},
+     true, "下载失败：UI/UIHome.json（网络太慢，连接超时），请重试，或先使用当前内容", "", {}, kRetry, Tls::None, 0},
     {"ManifestSignedWithAnotherKey",
      [](LoopbackServer& s, Published& p) {
          Standard(s, p);
@@ -160,9 +163,9 @@ const FaultCase kCases[] = {
          ASSERT_TRUE(engine::Ed25519Generate(otherPrivate, otherPublic, error));
          Published::ServeManifest(s, "2", p.ManifestText(), otherPrivate);
      },
-     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：更新内容的签名无效", {}, kRetry, false, 0},
+     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：更新内容的签名无效", {}, kRetry, Tls::None, 0},
     {"RollbackToAnOlderVersion", [](LoopbackServer& s, Published& p) { p.PublishTo(s, "0.9"); }, false,
-     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器上的版本比已安装的旧，已拒绝", {}, kRetry, false, 0},
+     "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：服务器上的版本比已安装的旧，已拒绝", {}, kRetry, Tls::None, 0},
     {"ManifestNamingAParentFolder",
      [](LoopbackServer& s, Published& p) {
          Standard(s, p);
@@ -172,15 +175,15 @@ const FaultCase kCases[] = {
          text.replace(at, 16, "\"../x\"");
          Published::ServeManifest(s, "2", text, p.privatePem);
      },
-     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：资源清单有误", {}, kRetry, false, 0},
+     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：资源清单有误", {}, kRetry, Tls::None, 0},
     {"ManifestOf50Megabytes", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage_2.manifest.json", Fault::Huge); },
-     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：文件大小超出上限", {}, kRetry, false, 0},
+     false, "获取资源清单失败，请检查网络后重试，或先使用当前内容", "获取资源清单失败：文件大小超出上限", {}, kRetry, Tls::None, 0},
     // A signed version the game could not start from is refused before anything is fetched.
     {"SignedManifestListingNoFiles", [](LoopbackServer& s, Published& p) { ServeChanged(s, p, [](engine::Manifest& m) { m.files.clear(); }); },
-     false, kManifestFailed, "获取资源清单失败：资源清单有误", {}, kRetry, false, 0},
+     false, kManifestFailed, "获取资源清单失败：资源清单有误", {}, kRetry, Tls::None, 0},
     {"SignedManifestWithoutTheHomeScene",
      [](LoopbackServer& s, Published& p) { ServeChanged(s, p, [](engine::Manifest& m) { DropFile(m, "Scenes/scene_home.json"); }); }, false,
-     kManifestFailed, "获取资源清单失败：资源清单有误", {}, kRetry, false, 0},
+     kManifestFailed, "获取资源清单失败：资源清单有误", {}, kRetry, Tls::None, 0},
     // A version in use that cannot show the home (signed so by an earlier client) is dropped: the
     // shipped package plays and the update is offered again.
     {"VersionInUseWithoutTheHomeWindow", Standard, false, kOffer, "",
@@ -190,28 +193,30 @@ const FaultCase kCases[] = {
              fs::remove(folder / "UI" / "UIHome.json");
          });
      },
-     kConfirm, false, 0},
+     kConfirm, Tls::None, 0},
     // A downloaded file of the version in use with one byte changed: dropped and fetched again.
     {"InstalledFileWithAFlippedByte", Standard, false, kOffer, "",
      [](const fs::path& cache, LoopbackServer& s, Published& p) {
          ASSERT_TRUE(InstallServed(cache, s.Url(), p.publicPem));
          FlipMiddleByte(cache / "v2" / "UI" / "UIHome.json");
      },
-     kConfirm, false, 0},
+     kConfirm, Tls::None, 0},
     // A version folder planted with no signature beside its manifest is not used.
     {"PlantedVersionWithoutASignature", Standard, false, kOffer, "",
      [](const fs::path& cache, LoopbackServer&, Published& p) {
          PlantVersion(cache, "3", p.privatePem, [](const fs::path&, engine::Manifest&) {}, false);
      },
-     kConfirm, false, 0},
+     kConfirm, Tls::None, 0},
     {"ManifestDrippedAboveTheLowSpeedLimit",
      [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage_2.manifest.json", Fault::Drip); }, false,
-     kManifestFailed, "获取资源清单失败：网络太慢，连接超时", {}, kRetry, false, 0},
+     kManifestFailed, "获取资源清单失败：网络太慢，连接超时", {}, kRetry, Tls::None, 0},
     {"DiskFullDuringTheDownload", Standard, true, "下载失败：UI/UIHome.json（无法写入更新文件），请重试，或先使用当前内容", "", {}, kRetry,
-     false, 1024},
+     Tls::None, 1024},
     {"VersionFileRedirected", [](LoopbackServer& s, Published& p) { Standard(s, p); s.SetFault("DefaultPackage.version", Fault::Redirect); },
-     false, kVersionFailed, "获取版本信息失败：服务器要求转到别的地址，已拒绝", {}, kRetry, false, 0},
-    {"ServerWithoutTls", Standard, false, kVersionFailed, "获取版本信息失败：无法建立安全连接（证书无效或无法验证）", {}, kRetry, true, 0},
+     false, kVersionFailed, "获取版本信息失败：服务器要求转到别的地址，已拒绝", {}, kRetry, Tls::None, 0},
+    {"ServerWithoutTls", Standard, false, kVersionFailed, "获取版本信息失败：无法建立安全连接（证书无效或无法验证）", {}, kRetry, Tls::PlainServer, 0},
+    {"UntrustedCertificate", Standard, false, kVersionFailed, "获取版本信息失败：无法建立安全连接（证书无效或无法验证）", {}, kRetry,
+     Tls::UntrustedCertificate, 0},
 };
 
 class UpdateFaultTable : public ::testing::TestWithParam<FaultCase> {};
@@ -224,7 +229,12 @@ TEST_P(UpdateFaultTable, PlayerIsToldAndTheInstalledContentStays) {
     std::unique_ptr<LoopbackServer> server = std::make_unique<LoopbackServer>();
     c.serve(*server, published);
     url = server->Url();
-    if (c.https) url.replace(0, 4, "https");
+    if (c.tls == Tls::PlainServer) url.replace(0, 4, "https");
+    std::unique_ptr<UntrustedTlsServer> untrusted;
+    if (c.tls == Tls::UntrustedCertificate) {
+        untrusted = std::make_unique<UntrustedTlsServer>();
+        url = untrusted->Url();
+    }
     if (std::string(c.name) == "ServerDown") server.reset();  // nothing listens on that port now
 
     UpdatingGame game(url, published.publicPem, 2, [&](const fs::path& cache) {
