@@ -186,7 +186,8 @@ fs::path PackageUpdater::PrepareLocal() {
     if (fs::symlink_status(_cache / kPointer, ec).type() != fs::file_type::not_found) {
         Log::Warning(kTag, _package + ": the cached version '" + current.substr(0, 40) + "' is not used (" + why +
                                "); the shipped package is used and the update fetched again");
-        fs::remove(_cache / kPointer, ec);
+        // A folder planted as the pointer would block every later switch's rename.
+        fs::remove_all(_cache / kPointer, ec);
         SyncPath(_cache, true);
     }
     return _shipped;

@@ -134,7 +134,7 @@ TEST(UpdateRules, SettingsFileSetsServerAndKeyAndKeepsValuesOfBadKeys) {
 }
 
 // A version folder as a switch writes it: the two start-up templates, the manifest as signed and
-// its signature; `tweak` changes it the way a planted or damaged folder would be.
+// its signature; `kind` changes it the way a planted or damaged folder would be.
 enum class Cached { None, NoManifest, Signed, Unsigned, OtherKey, OtherVersion, DamagedStartup, NoStartup, NoFiles };
 
 void WriteVersion(const fs::path& folder, Cached kind, const std::string& privatePem) {
@@ -180,6 +180,7 @@ TEST(UpdateRules, StartUsesTheCompleteVersionThePointerNamesElseTheShippedOne) {
         bool halfBuiltV3;
         bool usesV2;
     };
+    static const char* const kFolder = "<folder>";
     const Case cases[] = {
         {"nothing cached", nullptr, Cached::None, false, false},
         {"complete version in use", "v2\n", Cached::Signed, true, true},
@@ -193,11 +194,13 @@ TEST(UpdateRules, StartUsesTheCompleteVersionThePointerNamesElseTheShippedOne) {
         {"start-up template with a flipped byte", "v2", Cached::DamagedStartup, false, false},
         {"signed version without the home window", "v2", Cached::NoStartup, false, false},
         {"signed version listing no files", "v2", Cached::NoFiles, false, false},
+        {"a folder where the pointer belongs", kFolder, Cached::Signed, false, false},
     };
     for (const Case& c : cases) {
         fs::remove_all(cache);
         fs::create_directories(cache);
-        if (c.pointer) Write(cache / "current", c.pointer);
+        if (c.pointer == kFolder) Write(cache / "current" / "x", "v2\n");
+        else if (c.pointer) Write(cache / "current", c.pointer);
         Write(cache / "current.tmp", "v3\n");
         WriteVersion(cache / "v2", c.v2, privatePem);
         if (c.halfBuiltV3) Write(cache / "v3" / "UI" / "x.json", "{}");
