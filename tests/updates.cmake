@@ -15,3 +15,7 @@ endif()
 if(TARGET test_tools)
   add_dependencies(test_tools publish)
 endif()
+# The update fault table's server with a certificate no client trusts.
+if(TARGET test_game AND TARGET OpenSSL::SSL)
+  target_link_libraries(test_game PRIVATE OpenSSL::SSL)
+endif()

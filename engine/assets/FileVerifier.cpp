@@ -21,6 +21,18 @@ void FileVerifier::LogOnce(Entry* entry, const std::string& file, const std::str
     Log::Error("assets", _package + ": " + line);
 }
 
+void FileVerifier::SetOnDamaged(DamagedHandler handler) {
+    std::lock_guard lock(_mutex);
+    _onDamaged = std::move(handler);
+}
+
+void FileVerifier::Damaged(Entry& e, const std::string& file, const std::string& line) {
+    e.verdict = Verdict::Failed;
+    const bool first = !e.logged;
+    LogOnce(&e, file, "damaged package: " + line);
+    if (first && _onDamaged) _onDamaged(file, line);
+}
+
 bool FileVerifier::Check(const std::string& file, std::string_view bytes, std::string& error) {
     std::lock_guard lock(_mutex);
     auto it = _files.find(file);
@@ -38,10 +50,9 @@ bool FileVerifier::Check(const std::string& file, std::string_view bytes, std::s
     }
     // Cheap, and catches a file replaced since the package was made ready.
     if (bytes.size() != e.file.size) {
-        e.verdict = Verdict::Failed;
         error = damaged;
-        LogOnce(&e, file, "damaged package: " + _root.string() + ": " + InQuotes(file) + " has size " +
-                              std::to_string(bytes.size()) + ", expected " + std::to_string(e.file.size));
+        Damaged(e, file, _root.string() + ": " + InQuotes(file) + " has size " + std::to_string(bytes.size()) + ", expected " +
+                             std::to_string(e.file.size));
         return false;
     }
     if (e.verdict == Verdict::Passed) return true;
@@ -49,10 +60,8 @@ bool FileVerifier::Check(const std::string& file, std::string_view bytes, std::s
     _hashedBytes += bytes.size();
     const std::string hex = Sha256Hex({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
     if (hex != e.file.sha256) {
-        e.verdict = Verdict::Failed;
         error = damaged;
-        LogOnce(&e, file, "damaged package: " + _root.string() + ": " + InQuotes(file) + " has SHA-256 " + hex + ", expected " +
-                              e.file.sha256);
+        Damaged(e, file, _root.string() + ": " + InQuotes(file) + " has SHA-256 " + hex + ", expected " + e.file.sha256);
         return false;
     }
     e.verdict = Verdict::Passed;

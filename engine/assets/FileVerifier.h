@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -22,6 +23,10 @@ public:
     // The read check: true when `bytes` are the listed file's; else false with the reason alone.
     bool Check(const std::string& file, std::string_view bytes, std::string& error);
 
+    // Told of each listed file that fails its check, the first time (see PackageOptions::onDamaged).
+    using DamagedHandler = std::function<void(const std::string& file, const std::string& why)>;
+    void SetOnDamaged(DamagedHandler handler);
+
     // What was hashed so far (files and their bytes), for tests and start-up figures.
     uint64_t HashedFiles() const;
     uint64_t HashedBytes() const;
@@ -34,11 +39,13 @@ private:
         bool logged = false;
     };
     void LogOnce(Entry* entry, const std::string& file, const std::string& line);
+    void Damaged(Entry& entry, const std::string& file, const std::string& line);
 
     std::string _package;
     std::filesystem::path _root;
     std::map<std::string, Entry, std::less<>> _files;
     std::map<std::string, bool, std::less<>> _unlistedLogged;
+    DamagedHandler _onDamaged;
     uint64_t _hashedFiles = 0;
     uint64_t _hashedBytes = 0;
     mutable std::mutex _mutex;  // a clip may be read off the main thread

@@ -1,12 +1,15 @@
 #include "engine/assets/HttpDownloader.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cassert>
-#include <cstdio>
+#include <cerrno>
+#include <cstring>
 #include <system_error>
 
 #include "engine/assets/CurlLibrary.h"
+#include "engine/core/FileWrite.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -16,7 +19,7 @@ struct HttpDownloader::Transfer {
     Status status;
     const CurlLibrary* curl = nullptr;
     CURL* easy = nullptr;
-    std::FILE* out = nullptr;
+    int out = -1;
     std::uint64_t offset = 0;  // bytes of a resumed part kept in the file
     bool started = false;
     bool checkedStart = false;
@@ -34,7 +37,11 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         // A server that ignores the range sends the whole file again: start the file over.
         if (t.offset > 0 && code == 200) {
             // Opened for appending: after the cut, writes go to the new start.
-            if (std::fflush(t.out) != 0 || ::ftruncate(::fileno(t.out), 0) != 0) return 0;
+            if (::ftruncate(t.out, 0) != 0) {
+                t.status.writeFailed = true;
+                t.status.error = std::string("cannot write ") + t.job.file.string() + ": " + std::strerror(errno);
+                return 0;
+            }
             t.offset = 0;
             t.status.bytes = 0;
         }
@@ -43,7 +50,17 @@ size_t OnWrite(char* data, size_t size, size_t count, void* user) {
         t.status.overCap = true;
         return 0;  // aborts the transfer
     }
-    if (std::fwrite(data, 1, n, t.out) != n) return 0;
+    for (size_t done = 0; done < n;) {
+        const ssize_t w = ::write(t.out, data + done, n - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) {
+            // Disk full, a file-size limit, an I/O error: named as what it is, not as a cut.
+            t.status.writeFailed = true;
+            t.status.error = std::string("cannot write ") + t.job.file.string() + ": " + std::strerror(w < 0 ? errno : ENOSPC);
+            return 0;
+        }
+        done += static_cast<size_t>(w);
+    }
     t.status.bytes += n;
     return n;
 }
@@ -117,20 +134,30 @@ void HttpDownloader::StartQueued() {
             t.status = {true, false, error};
             continue;
         }
-        std::error_code ec;
-        const std::uintmax_t have = t.job.resume && fs::is_regular_file(t.job.file, ec) ? fs::file_size(t.job.file, ec) : 0;
-        t.offset = !ec && have > 0 && have < t.job.maxBytes ? have : 0;
-        t.out = std::fopen(t.job.file.c_str(), t.offset > 0 ? "ab" : "wb");
-        if (!t.out) {
-            t.status = {true, false, "cannot write " + t.job.file.string()};
+        std::string why;
+        t.out = OpenFileForWriting(t.job.file, t.job.resume ? ExistingFile::Continue : ExistingFile::Replace, why);
+        if (t.out < 0) {
+            t.status = {true, false, t.job.file.string() + ": " + why};
+            t.status.writeFailed = true;
+            continue;
+        }
+        struct stat st {};
+        const std::uint64_t have = ::fstat(t.out, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+        t.offset = have < t.job.maxBytes ? have : 0;
+        // A part as long as the whole file or longer is not resumed but fetched again.
+        if (have > 0 && t.offset == 0 && ::ftruncate(t.out, 0) != 0) {
+            ::close(t.out);
+            t.out = -1;
+            t.status = {true, false, "cannot write " + t.job.file.string() + ": " + std::strerror(errno)};
+            t.status.writeFailed = true;
             continue;
         }
         t.status.bytes = t.offset;
         t.curl = _curl;
         t.easy = _curl->easyInit();
         if (!t.easy) {
-            std::fclose(t.out);
-            t.out = nullptr;
+            ::close(t.out);
+            t.out = -1;
             t.status = {true, false, "libcurl could not start a transfer (curl_easy_init)"};
             continue;
         }
@@ -172,8 +199,8 @@ void HttpDownloader::Finish(Transfer& t, int curlCode) {
     _curl->multiRemoveHandle(static_cast<CURLM*>(_multi), t.easy);
     _curl->easyCleanup(t.easy);
     t.easy = nullptr;
-    const bool flushed = std::fclose(t.out) == 0;
-    t.out = nullptr;
+    const bool flushed = ::close(t.out) == 0;
+    t.out = -1;
     --_running;
     // A server that does not do ranges: fetch the whole file again, once.
     if (curlCode == CURLE_RANGE_ERROR && t.job.resume) {
@@ -189,15 +216,28 @@ void HttpDownloader::Finish(Transfer& t, int curlCode) {
     if (t.status.overCap || curlCode == CURLE_FILESIZE_EXCEEDED) {
         t.status.overCap = true;
         t.status.error = "more than the expected " + std::to_string(t.job.maxBytes) + " bytes";
+    } else if (t.status.writeFailed) {
+        // The reason was set where the write failed.
     } else if (curlCode == CURLE_HTTP_RETURNED_ERROR) {
         t.status.error = "HTTP " + std::to_string(code);
     } else if (curlCode != CURLE_OK) {
-        t.status.timedOut = curlCode == CURLE_OPERATION_TIMEDOUT;
-        t.status.error = _curl->easyStrerror(static_cast<CURLcode>(curlCode));
+        const auto c = static_cast<CURLcode>(curlCode);
+        t.status.timedOut = c == CURLE_OPERATION_TIMEDOUT;
+        t.status.tlsFailed = c == CURLE_PEER_FAILED_VERIFICATION || c == CURLE_SSL_CONNECT_ERROR || c == CURLE_SSL_CERTPROBLEM ||
+                             c == CURLE_SSL_CACERT_BADFILE || c == CURLE_SSL_ISSUER_ERROR || c == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+        // Every URL starts as https (or http to loopback): another scheme only comes from a redirect.
+        t.status.redirectRefused = c == CURLE_TOO_MANY_REDIRECTS || c == CURLE_UNSUPPORTED_PROTOCOL;
+        t.status.error = _curl->easyStrerror(c);
+        if (t.status.redirectRefused) t.status.error = "redirect refused (" + t.status.error + ")";
+    } else if (code >= 300 && code < 400) {
+        // Only a loopback server gets here: its redirects are not followed.
+        t.status.redirectRefused = true;
+        t.status.error = "redirect refused (HTTP " + std::to_string(code) + ")";
     } else if (code != 200 && code != 206) {
         t.status.error = "HTTP " + std::to_string(code);
     } else if (!flushed) {
-        t.status.error = "cannot write " + t.job.file.string();
+        t.status.writeFailed = true;
+        t.status.error = "cannot write " + t.job.file.string() + ": " + std::strerror(errno);
     } else {
         t.status.ok = true;
     }
@@ -238,9 +278,9 @@ void HttpDownloader::Cancel() {
             _curl->easyCleanup(t->easy);
             t->easy = nullptr;
         }
-        if (t->out) {
-            std::fclose(t->out);
-            t->out = nullptr;
+        if (t->out >= 0) {
+            ::close(t->out);
+            t->out = -1;
         }
         if (!t->status.done) t->status = {true, false, "cancelled"};
     }

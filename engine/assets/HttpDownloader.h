@@ -17,6 +17,8 @@ struct CurlLibrary;
 //
 // Every transfer has connect and low-speed timeouts and a byte cap; certificates and host names
 // are checked; plain HTTP is allowed only to loopback (tests), and redirects stay on HTTPS.
+// Files are opened with OpenFileForWriting: a link planted under a download's name is removed,
+// never written through.
 class HttpDownloader {
 public:
     struct Limits {
@@ -42,6 +44,13 @@ public:
         bool overCap = false;
         // Gave up on a silent or too slow server.
         bool timedOut = false;
+        // The file could not be written (disk full, no permission): not the network's fault.
+        bool writeFailed = false;
+        // The secure connection failed: a certificate not trusted or not for this host, or no TLS.
+        bool tlsFailed = false;
+        // The server sent the download elsewhere and the redirect was refused (off HTTPS, too
+        // many, or any at all from a loopback server).
+        bool redirectRefused = false;
         long httpCode = 0;
         // Bytes in the file so far (a resumed part included).
         std::uint64_t bytes = 0;

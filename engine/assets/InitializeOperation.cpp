@@ -99,6 +99,7 @@ void InitializeOperation::OnUpdate() {
             std::string error;
             if (!m.CheckFiles(_root, error)) return Refuse("damaged package: " + error);
             _verifier = std::make_shared<FileVerifier>(_package->_name, _root, m.files);
+            if (_package->_onDamaged) _verifier->SetOnDamaged(_package->_onDamaged);
             _step = 2;
             SetProgress(0.8f);
             return;

@@ -7,6 +7,7 @@
 #include <set>
 #include <system_error>
 
+#include "engine/assets/AssetText.h"
 #include "engine/assets/Sha256.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/FileWrite.h"
@@ -90,6 +91,24 @@ std::optional<Manifest> Manifest::Load(const std::filesystem::path& file, std::s
         return std::nullopt;
     }
     return Parse(text, file.string(), error);
+}
+
+const Manifest::File* Manifest::FindTemplate(std::string_view location) const {
+    for (const File& f : files) {
+        if (!detail::IsTemplateFile(f.path)) continue;
+        const std::string_view path = f.path;
+        const std::string_view noExt = path.substr(0, path.size() - 5);
+        const size_t slash = noExt.rfind('/');
+        const std::string_view stem = slash == std::string_view::npos ? noExt : noExt.substr(slash + 1);
+        if (location == path || location == noExt || location == stem) return &f;
+    }
+    return nullptr;
+}
+
+std::string Manifest::MissingTemplate(const std::vector<std::string>& locations) const {
+    for (const std::string& l : locations)
+        if (!FindTemplate(l)) return l;
+    return {};
 }
 
 bool Manifest::Verify(const std::filesystem::path& dir, std::string& error) const { return Check(dir, true, error); }

@@ -30,6 +30,13 @@ struct Manifest {
     // parts, no leading '/', no '\\' or ':' (which other systems read as separators or drives).
     static bool IsSafePath(std::string_view path);
 
+    // The first of `locations` no listed template answers to (by its name or path without
+    // extension, as a package finds it), or empty when each has one. What a package must hold to
+    // start the game: an update without them would never show its first scene.
+    std::string MissingTemplate(const std::vector<std::string>& locations) const;
+    // The listed file of the template at a location, or null.
+    const File* FindTemplate(std::string_view location) const;
+
     // Checks that every listed file lies inside dir and has the listed size and hash.
     bool Verify(const std::filesystem::path& dir, std::string& error) const;
     // The same without reading a byte: each file present, a regular file inside dir, of its size.

@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ public:
     // The manifest's size and SHA-256 of each file, checked on its first read; null for raw
     // content and when the package is not verified.
     const std::shared_ptr<FileVerifier>& Verifier() const { return _verifier; }
+    // Called once per damaged file, on the thread that read it, when a verified file first fails
+    // its check; taken by the next initialisation (a downloaded version drops itself so the next
+    // start does not use it). Empty: nobody is told beyond the log.
+    using DamagedHandler = std::function<void(const std::string& file, const std::string& why)>;
+    void SetDamagedHandler(DamagedHandler handler) { _onDamaged = std::move(handler); }
 
     // Loads a template at once. Always returns a handle; on failure it is Failed, with Error().
     std::shared_ptr<AssetHandle> LoadAssetSync(std::string_view location);
@@ -76,6 +82,7 @@ private:
     std::map<std::string, std::vector<std::string>, std::less<>> _locations;
     std::map<std::string, std::shared_ptr<detail::CachedTemplate>, std::less<>> _cache;
     std::shared_ptr<FileVerifier> _verifier;
+    DamagedHandler _onDamaged;
     std::weak_ptr<InitializeOperation> _initializing;
 };
 

@@ -4,14 +4,15 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <system_error>
 
 #include "engine/assets/Ed25519.h"
 #include "engine/assets/Sha256.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -24,14 +25,18 @@ constexpr const char* kPointerTmp = "current.tmp";
 constexpr const char* kStaging = "staging";
 constexpr const char* kFetch = "fetch";
 constexpr const char* kManifestFile = "manifest.json";
+constexpr const char* kSignatureFile = "manifest.sig";
 constexpr std::uint64_t kVersionFileCap = 64;
+constexpr std::uint64_t kPointerCap = 64;
 constexpr std::uint64_t kSignatureFileCap = 256;
 // No content file comes near this; it keeps the totals shown to the player far from overflow.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
-std::string ReadSmall(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+// Never blocks on a FIFO and never reads more than `cap`: anything else reads as empty.
+std::string ReadSmall(const fs::path& file, std::uint64_t cap) {
+    std::string text, why;
+    if (!ReadRegularFile(file, static_cast<std::size_t>(cap), text, why)) return {};
+    return text;
 }
 
 std::string Trim(std::string s) {
@@ -51,14 +56,20 @@ bool SyncPath(const fs::path& path, bool directory) {
     return ok;
 }
 
+// Written through OpenFileForWriting, so a link planted under the name is replaced, not followed.
 bool WriteSynced(const fs::path& file, const std::string& text) {
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) return false;
+    std::string why;
+    const int fd = OpenFileForWriting(file, ExistingFile::Replace, why);
+    if (fd < 0) return false;
+    bool ok = true;
+    for (size_t done = 0; ok && done < text.size();) {
+        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) done += static_cast<size_t>(w);
     }
-    return SyncPath(file, false);
+    ok = ::fsync(fd) == 0 && ok;
+    return ::close(fd) == 0 && ok;
 }
 
 bool IsVersionFolderName(const std::string& name) {
@@ -116,7 +127,27 @@ std::string PackageUpdater::SignatureFileName(const std::string& package, const 
 std::string PackageUpdater::ContentFileName(const std::string& sha256) { return "files/" + sha256; }
 
 PackageUpdater::Fault PackageUpdater::TransferFault(const HttpDownloader::Status& st) {
-    return st.overCap ? Fault::TooLarge : st.httpCode >= 400 ? Fault::Http : st.timedOut ? Fault::Timeout : Fault::Network;
+    if (st.overCap) return Fault::TooLarge;
+    if (st.writeFailed) return Fault::Disk;
+    if (st.tlsFailed) return Fault::Tls;
+    if (st.redirectRefused) return Fault::Redirect;
+    if (st.httpCode >= 400) return Fault::Http;
+    return st.timedOut ? Fault::Timeout : Fault::Network;
+}
+
+std::unique_ptr<HttpDownloader> PackageUpdater::NewDownloader() const {
+    return std::make_unique<HttpDownloader>(HttpDownloader::Limits{_settings.connectTimeoutSeconds, _settings.lowSpeedBytesPerSecond,
+                                                                   _settings.lowSpeedSeconds, _settings.maxTransfers});
+}
+
+void PackageUpdater::StartClock(std::int64_t extraSeconds) {
+    _stepSeconds = std::max<std::int64_t>(1, _settings.stepTimeoutSeconds) + extraSeconds;
+    _deadline = std::chrono::steady_clock::now() + std::chrono::seconds(_stepSeconds);
+}
+
+void PackageUpdater::Cancel() {
+    if (_http) _http->Cancel();
+    _phase = Phase::Idle;
 }
 
 fs::path PackageUpdater::Staged(const std::string& sha) const { return _cache / kStaging / sha; }
@@ -140,8 +171,9 @@ fs::path PackageUpdater::PrepareLocal() {
     std::error_code ec;
     fs::create_directories(_cache, ec);
     fs::remove(_cache / kPointerTmp, ec);
-    const std::string current = Trim(ReadSmall(_cache / kPointer));
-    const bool valid = IsVersionFolderName(current) && fs::is_regular_file(_cache / current / kManifestFile, ec);
+    const std::string current = Trim(ReadSmall(_cache / kPointer, kPointerCap));
+    std::string why = "it is not a version folder";
+    const bool valid = IsVersionFolderName(current) && TrustedVersion(_cache / current, current, why);
     // Version folders not in use are what an interrupted switch or an old version left behind.
     for (auto it = fs::directory_iterator(_cache, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string name = it->path().filename().string();
@@ -151,11 +183,57 @@ fs::path PackageUpdater::PrepareLocal() {
         }
     }
     if (valid) return _cache / current;
-    if (fs::exists(_cache / kPointer, ec)) {
-        Log::Warning(kTag, _package + ": the cached version '" + current + "' is incomplete; the shipped package is used");
-        fs::remove(_cache / kPointer, ec);
+    if (fs::symlink_status(_cache / kPointer, ec).type() != fs::file_type::not_found) {
+        Log::Warning(kTag, _package + ": the cached version '" + current.substr(0, 40) + "' is not used (" + why +
+                               "); the shipped package is used and the update fetched again");
+        // A folder planted as the pointer would block every later switch's rename.
+        fs::remove_all(_cache / kPointer, ec);
+        SyncPath(_cache, true);
     }
     return _shipped;
+}
+
+bool PackageUpdater::TrustedVersion(const fs::path& folder, const std::string& name, std::string& why) const {
+    std::string text, sig, reason;
+    if (!ReadRegularFile(folder / kManifestFile, static_cast<std::size_t>(_settings.maxManifestBytes), text, reason)) {
+        why = "its manifest " + reason;
+        return false;
+    }
+    if (!ReadRegularFile(folder / kSignatureFile, kSignatureFileCap, sig, reason)) {
+        why = "its manifest signature " + reason;
+        return false;
+    }
+    Fault fault = Fault::None;
+    auto m = CheckSigned(text, Trim(sig), (folder / kManifestFile).string(), why, fault);
+    if (!m) return false;
+    if ("v" + m->version != name) {
+        why = "its manifest is for version '" + m->version + "'";
+        return false;
+    }
+    // What the game opens first must read back as signed: a flipped byte there is a dead start.
+    for (const std::string& location : _required) {
+        const Manifest::File* f = m->FindTemplate(location);
+        std::string bytes, hex;
+        if (!ReadRegularFile(folder / f->path, static_cast<std::size_t>(f->size) + 1, bytes, reason)) {
+            why = "'" + f->path + "' " + reason;
+            return false;
+        }
+        hex = Sha256Hex({reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()});
+        if (bytes.size() != f->size || hex != f->sha256) {
+            why = "'" + f->path + "' does not match its manifest";
+            return false;
+        }
+    }
+    return true;
+}
+
+void PackageUpdater::DropVersion(const fs::path& cacheFolder, const std::string& folderName, const std::string& why) {
+    if (Trim(ReadSmall(cacheFolder / kPointer, kPointerCap)) != folderName) return;
+    std::error_code ec;
+    fs::remove(cacheFolder / kPointer, ec);
+    SyncPath(cacheFolder, true);
+    Log::Warning(kTag, cacheFolder.filename().string() + ": the cached version '" + folderName + "' is dropped (" + why +
+                           "); the next start uses the shipped package and fetches the update again");
 }
 
 void PackageUpdater::DropCurrent() {
@@ -197,9 +275,9 @@ void PackageUpdater::StartVersion() {
     if (!HttpDownloader::IsAllowedUrl(Url(VersionFileName(_package)), error)) return Fail(Fault::BadAddress, error);
     std::error_code ec;
     fs::create_directories(_cache / kFetch, ec);
-    _http = std::make_unique<HttpDownloader>(HttpDownloader::Limits{_settings.connectTimeoutSeconds, _settings.lowSpeedBytesPerSecond,
-                                                                    _settings.lowSpeedSeconds, _settings.maxTransfers});
+    _http = NewDownloader();
     _jobA = _http->Add({Url(VersionFileName(_package)), _cache / kFetch / "version", kVersionFileCap, false});
+    StartClock(0);
     _phase = Phase::Version;
 }
 
@@ -208,51 +286,67 @@ void PackageUpdater::StartManifest() {
     _error.clear();
     _errorFile.clear();
     if (_remoteVersion.empty()) return Fail(Fault::BadManifest, "no version was fetched");
-    _http = std::make_unique<HttpDownloader>(HttpDownloader::Limits{_settings.connectTimeoutSeconds, _settings.lowSpeedBytesPerSecond,
-                                                                    _settings.lowSpeedSeconds, _settings.maxTransfers});
+    _http = NewDownloader();
     _jobA = _http->Add({Url(ManifestFileName(_package, _remoteVersion)), _cache / kFetch / "manifest.json",
                         _settings.maxManifestBytes, false});
     _jobB = _http->Add({Url(SignatureFileName(_package, _remoteVersion)), _cache / kFetch / "manifest.sig", kSignatureFileCap, false});
+    StartClock(0);
     _phase = Phase::Manifest;
 }
 
-bool PackageUpdater::CheckManifest(std::string& error, Fault& fault) {
-    const std::string text = ReadSmall(_cache / kFetch / "manifest.json");
-    const std::string sigHex = Trim(ReadSmall(_cache / kFetch / "manifest.sig"));
+std::optional<Manifest> PackageUpdater::CheckSigned(const std::string& text, const std::string& sigHex, const std::string& name,
+                                                    std::string& error, Fault& fault) const {
     std::vector<unsigned char> sig;
     fault = Fault::BadSignature;
     if (_settings.publicKeyPem.empty()) {
         error = "no update key is set (update.json or --update-key); the manifest cannot be trusted";
-        return false;
+        return std::nullopt;
     }
     if (!FromHex(sigHex, sig)) {
         error = "the signature file is not hex";
-        return false;
+        return std::nullopt;
     }
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    if (!Ed25519Verify(_settings.publicKeyPem, {bytes, text.size()}, sig, error)) return false;
+    if (!Ed25519Verify(_settings.publicKeyPem, {bytes, text.size()}, sig, error)) return std::nullopt;
 
     // Signed by us: still checked, a mistake in publishing must not reach the disk.
     fault = Fault::BadManifest;
-    auto m = Manifest::Parse(text, ManifestFileName(_package, _remoteVersion), error);
-    if (!m) return false;
+    auto m = Manifest::Parse(text, name, error);
+    if (!m) return std::nullopt;
     if (m->package != _package) {
         error = "the manifest is for package '" + m->package + "'";
-        return false;
-    }
-    if (m->version != _remoteVersion) {
-        error = "the manifest is for version '" + m->version + "', not the published '" + _remoteVersion + "'";
-        return false;
+        return std::nullopt;
     }
     for (auto& f : m->files) {
-        if (!IsSafeFileName(f.path) || f.path == kManifestFile) {
+        if (!IsSafeFileName(f.path) || f.path == kManifestFile || f.path == kSignatureFile) {
             error = "the manifest names a file that may not be written: '" + f.path.substr(0, 80) + "'";
-            return false;
+            return std::nullopt;
         }
         if (f.size > kMaxFileBytes) {
             error = "the manifest lists '" + f.path + "' with " + std::to_string(f.size) + " bytes, more than a package file may have";
-            return false;
+            return std::nullopt;
         }
+    }
+    // A version that would start to an empty window at every start.
+    if (m->files.empty()) {
+        error = "the manifest lists no files";
+        return std::nullopt;
+    }
+    if (const std::string missing = m->MissingTemplate(_required); !missing.empty()) {
+        error = "the manifest lacks '" + missing + "', which the game opens at start";
+        return std::nullopt;
+    }
+    return m;
+}
+
+bool PackageUpdater::CheckManifest(std::string& error, Fault& fault) {
+    const std::string text = ReadSmall(_cache / kFetch / "manifest.json", _settings.maxManifestBytes);
+    const std::string sigHex = Trim(ReadSmall(_cache / kFetch / "manifest.sig", kSignatureFileCap));
+    auto m = CheckSigned(text, sigHex, ManifestFileName(_package, _remoteVersion), error, fault);
+    if (!m) return false;
+    if (m->version != _remoteVersion) {
+        error = "the manifest is for version '" + m->version + "', not the published '" + _remoteVersion + "'";
+        return false;
     }
     const auto order = CompareVersions(m->version, _installed.version.empty() ? "0" : _installed.version);
     if (!order) {
@@ -266,10 +360,21 @@ bool PackageUpdater::CheckManifest(std::string& error, Fault& fault) {
     }
     _upToDate = *order == 0;
     _remote = std::move(*m);
+    _remoteText = text;
+    _remoteSignature = sigHex;
 
     // What is neither installed (same hash) nor already staged must be downloaded.
+    // An installed file is reused only when its bytes still match: one changed on the disk since
+    // it was installed is downloaded like a new one.
+    std::map<std::string, const Manifest::File*> installed;
+    for (auto& f : _installed.files) installed.emplace(f.sha256, &f);
     std::set<std::string> local;
-    for (auto& f : _installed.files) local.insert(f.sha256);
+    if (!_upToDate)
+        for (auto& f : _remote.files) {
+            auto it = installed.find(f.sha256);
+            std::string hex;
+            if (it != installed.end() && Sha256File(_installedRoot / it->second->path, hex) && hex == f.sha256) local.insert(f.sha256);
+        }
     std::set<std::string> wanted;
     _toDownload.clear();
     if (_upToDate) return true;
@@ -291,8 +396,9 @@ void PackageUpdater::StartDownload() {
     _errorFile.clear();
     std::error_code ec;
     fs::create_directories(_cache / kStaging, ec);
-    _http = std::make_unique<HttpDownloader>(HttpDownloader::Limits{_settings.connectTimeoutSeconds, _settings.lowSpeedBytesPerSecond,
-                                                                    _settings.lowSpeedSeconds, _settings.maxTransfers});
+    _http = NewDownloader();
+    // The whole download may take as long as its size at the slowest average rate still useful.
+    StartClock(DownloadBytes() / std::max<std::int64_t>(1, _settings.minAverageBytesPerSecond));
     _jobs.clear();
     _finished.assign(_toDownload.size(), false);
     _doneCount = 0;
@@ -349,6 +455,13 @@ bool PackageUpdater::FinishFile(size_t i) {
 PackageUpdater::Result PackageUpdater::Poll(int waitMs) {
     if (_phase == Phase::Idle) return _fault == Fault::None ? Result::Done : Result::Failed;
     _http->Poll(waitMs);
+    if (std::chrono::steady_clock::now() > _deadline) {
+        const std::string file = _phase == Phase::Version    ? VersionFileName(_package)
+                                 : _phase == Phase::Manifest ? ManifestFileName(_package, _remoteVersion)
+                                                             : std::string();
+        Fail(Fault::Timeout, "the step took more than " + std::to_string(_stepSeconds) + " s; given up", file);
+        return Result::Failed;
+    }
     switch (_phase) {
         case Phase::Version: {
             const auto& st = _http->Get(_jobA);
@@ -357,7 +470,7 @@ PackageUpdater::Result PackageUpdater::Poll(int waitMs) {
                 Fail(TransferFault(st), st.error, VersionFileName(_package));
                 return Result::Failed;
             }
-            const std::string v = Trim(ReadSmall(_cache / kFetch / "version"));
+            const std::string v = Trim(ReadSmall(_cache / kFetch / "version", kVersionFileCap));
             if (!CompareVersions(v, "0")) {
                 Fail(Fault::BadManifest, "the version file does not hold a version", VersionFileName(_package));
                 return Result::Failed;
@@ -399,6 +512,7 @@ PackageUpdater::Result PackageUpdater::Poll(int waitMs) {
 }
 
 bool PackageUpdater::Switch(fs::path& newRoot, std::string& error) {
+    _fault = Fault::Disk;
     std::error_code ec;
     const std::string name = "v" + _remote.version;
     const fs::path folder = _cache / name;
@@ -422,6 +536,8 @@ bool PackageUpdater::Switch(fs::path& newRoot, std::string& error) {
             auto it = installedByHash.find(f.sha256);
             if (it == installedByHash.end()) {
                 error = "'" + f.path + "' was neither downloaded nor installed";
+                _toDownload.push_back(f);
+                _fault = Fault::Damaged;
                 return false;
             }
             source = it->second;
@@ -433,9 +549,23 @@ bool PackageUpdater::Switch(fs::path& newRoot, std::string& error) {
             error = "'" + f.path + "' cannot be written: " + (ec ? ec.message() : std::string("sync failed"));
             return false;
         }
+        // Every byte of the new version is checked before it is made current: an installed file
+        // copied over may have been changed since it was checked, a staged one since its download.
+        std::string hex;
+        if (!Sha256File(target, hex) || hex != f.sha256 || fs::file_size(target, ec) != f.size) {
+            error = "'" + f.path + "' does not match its SHA-256 after copying from " + source.string();
+            // Fetched again by the download step the retry goes through.
+            if (source.parent_path() == _cache / kStaging) fs::remove(source, ec);
+            else if (std::none_of(_toDownload.begin(), _toDownload.end(), [&](auto& d) { return d.sha256 == f.sha256; }))
+                _toDownload.push_back(f);
+            _fault = Fault::Damaged;
+            return false;
+        }
     }
-    if (!_remote.Save(folder / kManifestFile, error) || !SyncPath(folder / kManifestFile, false) || !SyncPath(folder, true)) {
-        if (error.empty()) error = "the new manifest cannot be written";
+    // The manifest is kept as the server signed it, with its signature: a start checks both.
+    if (!WriteSynced(folder / kManifestFile, _remoteText) || !WriteSynced(folder / kSignatureFile, _remoteSignature + "\n") ||
+        !SyncPath(folder, true)) {
+        error = "the new manifest cannot be written";
         return false;
     }
     // The one step that changes what is in use.
@@ -456,6 +586,7 @@ bool PackageUpdater::Switch(fs::path& newRoot, std::string& error) {
     fs::remove_all(_cache / kStaging, ec);
     _installed = _remote;
     _installedRoot = folder;
+    _fault = Fault::None;
     newRoot = folder;
     return true;
 }

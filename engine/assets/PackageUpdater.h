@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -19,7 +20,8 @@ namespace engine {
 //
 // The cache folder (one per package) holds:
 //   current        the name of the version folder in use; replaced by a rename, never edited
-//   v<version>/    a complete package folder (its files and manifest.json)
+//   v<version>/    a complete package folder: its files, manifest.json as the server signed it
+//                  and manifest.sig, checked again whenever the version is to be used
 //   staging/       downloaded files named by their SHA-256; "<sha>.part" is one being fetched
 //   fetch/         the version file, manifest and signature last fetched
 // Nothing downloaded is used before its signature, size and hash are checked, and a manifest's
@@ -28,28 +30,42 @@ class PackageUpdater {
 public:
     enum class Result { Running, Done, Failed };
     // What went wrong, for the player's message.
-    enum class Fault { None, NoServer, BadAddress, Network, Timeout, Http, TooLarge, Damaged, BadSignature, Rollback, BadManifest, Disk };
+    enum class Fault { None, NoServer, BadAddress, Network, Timeout, Http, TooLarge, Damaged, BadSignature, Rollback, BadManifest, Disk,
+                       Tls, Redirect };
 
     // `cacheFolder` is this package's own folder; `shippedRoot` the package installed with the game.
     PackageUpdater(std::string package, UpdateSettings settings, std::filesystem::path cacheFolder,
                    std::filesystem::path shippedRoot);
     ~PackageUpdater();
 
+    // Templates every version must hold (what the game opens first): a manifest without one of
+    // them is refused, and a cached version without them is not used. Set before PrepareLocal.
+    void SetRequiredLocations(std::vector<std::string> locations) { _required = std::move(locations); }
+
     // Removes what an interrupted run left behind (version folders not in use, a half-written
     // pointer) and returns the folder to initialise from: the cached version in use, else the
-    // shipped package.
+    // shipped package. A cached version is used only when its manifest carries a valid signature
+    // of the update key, names this package and the folder's version, and the files of the
+    // required templates match it; else it is dropped (and fetched again by the next update).
     std::filesystem::path PrepareLocal();
     // Forgets the cached version (it failed to initialise); the shipped package is used again.
     void DropCurrent();
+    // Forgets the cached version `folderName` ("v2") of the package cached in `cacheFolder` if it
+    // is still the one in use: a file of it failed its check when read. Safe from any thread.
+    static void DropVersion(const std::filesystem::path& cacheFolder, const std::string& folderName, const std::string& why);
     // The package folder in use, whose manifest says what is installed. False when it has none.
     bool SetInstalled(const std::filesystem::path& root, std::string& error);
     const std::string& InstalledVersion() const { return _installed.version; }
 
-    // The network steps: start one, then Poll() until it is not Running.
+    // The network steps: start one, then Poll() until it is not Running. Each step has an overall
+    // deadline (UpdateSettings::stepTimeoutSeconds, the download more for its size), so a server
+    // that trickles just above the low-speed limit still ends in a failure the player sees.
     void StartVersion();
     void StartManifest();
     void StartDownload();
     Result Poll(int waitMs = 0);
+    // Stops the running step (the player chose the installed content); parts stay for resuming.
+    void Cancel();
 
     Fault LastFault() const { return _fault; }
     // The reason for the log, and the file it concerns (empty when none).
@@ -85,6 +101,13 @@ private:
     void Fail(Fault fault, std::string error, std::string file = {});
     std::string Url(const std::string& name) const;
     bool CheckManifest(std::string& error, Fault& fault);
+    // A manifest's text and hex signature as the server signed them: checked with the update key,
+    // for this package, with safe names and the required templates. `name` is for messages.
+    std::optional<Manifest> CheckSigned(const std::string& text, const std::string& sigHex, const std::string& name,
+                                        std::string& error, Fault& fault) const;
+    bool TrustedVersion(const std::filesystem::path& folder, const std::string& name, std::string& why) const;
+    void StartClock(std::int64_t extraSeconds);
+    std::unique_ptr<HttpDownloader> NewDownloader() const;
     bool FinishFile(size_t index);
     std::filesystem::path Staged(const std::string& sha) const;
     static Fault TransferFault(const HttpDownloader::Status& status);
@@ -95,6 +118,10 @@ private:
     std::filesystem::path _cache, _shipped, _installedRoot;
     Manifest _installed;
     Manifest _remote;
+    std::string _remoteText, _remoteSignature;
+    std::vector<std::string> _required;
+    std::chrono::steady_clock::time_point _deadline;
+    std::int64_t _stepSeconds = 0;
     std::string _remoteVersion;
     bool _upToDate = false;
     std::vector<Manifest::File> _toDownload;

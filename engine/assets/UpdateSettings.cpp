@@ -67,6 +67,8 @@ void UpdateSettings::ApplyFile(UpdateSettings& s, const fs::path& file) {
     number("lowSpeedBytesPerSecond", 1, 1 << 30, s.lowSpeedBytesPerSecond);
     number("lowSpeedSeconds", 1, 600, s.lowSpeedSeconds);
     number("maxTransfers", 1, 8, s.maxTransfers);
+    number("stepTimeoutSeconds", 1, 3600, s.stepTimeoutSeconds);
+    number("minAverageBytesPerSecond", 1, 1 << 30, s.minAverageBytesPerSecond);
 }
 
 }  // namespace engine

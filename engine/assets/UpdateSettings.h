@@ -21,12 +21,16 @@ struct UpdateSettings {
     long lowSpeedBytesPerSecond = 256;
     long lowSpeedSeconds = 15;
     int maxTransfers = 3;
+    // The longest a version or manifest step may take in all; the download step gets as much
+    // again plus its size at minAverageBytesPerSecond.
+    long stepTimeoutSeconds = 60;
+    long minAverageBytesPerSecond = 4096;
     std::uint64_t maxManifestBytes = 4u << 20;
 
     // The settings of the current engine.
     static UpdateSettings& Current();
     // Applies a settings file over `settings`: "url", "publicKeyFile" (relative to the file's
-    // folder), "connectTimeoutSeconds", "lowSpeedBytesPerSecond", "lowSpeedSeconds", "maxTransfers".
+    // folder), "connectTimeoutSeconds", "lowSpeedBytesPerSecond", "lowSpeedSeconds", "maxTransfers", "stepTimeoutSeconds", "minAverageBytesPerSecond".
     // A missing file is skipped; a bad one or a bad key costs an error line and keeps the value.
     static void ApplyFile(UpdateSettings& settings, const std::filesystem::path& file);
     // Reads a PEM key file (at most 16 KB) into publicKeyPem; false with `error` when it cannot.

@@ -1,5 +1,11 @@
 #include "engine/core/FileWrite.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -28,6 +34,28 @@ bool WriteFileAtomically(const std::filesystem::path& file, const std::string& t
         return false;
     }
     return true;
+}
+
+int OpenFileForWriting(const std::filesystem::path& file, ExistingFile existing, std::string& error) {
+    if (existing == ExistingFile::Continue) {
+        // Non-blocking, so a FIFO planted under the name cannot hold the open.
+        const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            struct stat st {};
+            // A second link would let the bytes reach a file elsewhere.
+            if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1) {
+                const int flags = ::fcntl(fd, F_GETFL);
+                if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0) return fd;
+            }
+            ::close(fd);
+        }
+    }
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::open(file.c_str(), kFlags, 0644);
+    // Whatever is there is removed, not followed: unlink takes a link itself, never its target.
+    if (fd < 0 && errno == EEXIST && ::unlink(file.c_str()) == 0) fd = ::open(file.c_str(), kFlags, 0644);
+    if (fd < 0) error = std::string("cannot be created: ") + std::strerror(errno);
+    return fd;
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include "EventDefine/PatchEventDefine.h"
 #include "PatchLogic/PatchOperation.h"
+#include "PatchLogic/UpdateFaultText.h"
 #include "engine/core/Log.h"
 
 void FsmDownloadPackageOver::OnEnter() {
@@ -11,7 +12,8 @@ void FsmDownloadPackageOver::OnEnter() {
     if (!_owner.Updater()->Switch(root, error)) {
         engine::Log::Error("patch", "the new version cannot be switched to: " + error);
         _owner.SetWaiting(true);
-        PatchEventDefine::WebFileDownloadFailed::SendEventMessage("", "无法写入更新文件");
+        // A write failure or a file that no longer matches (fetched again by the retry).
+        PatchEventDefine::WebFileDownloadFailed::SendEventMessage("", UpdateFaultText(*_owner.Updater()));
         return;
     }
     _owner.SetUpdated();

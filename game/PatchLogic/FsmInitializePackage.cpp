@@ -16,20 +16,32 @@ engine::Routine FsmInitializePackage::InitPackage() {
     // The owner outlives this routine: the operation is held until it completes.
     auto self = _owner.shared_from_this();
     const engine::PlayMode mode = _owner.PlayMode();
-    auto package = engine::AssetManager::CreatePackage(_owner.PackageName());
+    // Initialised again after a switch: the same package, now from the new folder.
+    auto package = engine::AssetManager::HasPackage(_owner.PackageName()) ? engine::AssetManager::GetPackage(_owner.PackageName())
+                                                                          : engine::AssetManager::CreatePackage(_owner.PackageName());
     engine::PackageOptions options;
     options.mode = mode;
     // The network modes start from the newest complete version on this machine: a downloaded one
     // when there is one, else the shipped package.
     engine::PackageUpdater* updater = _owner.UsesNetwork() ? &_owner.MakeUpdater() : nullptr;
+    const std::filesystem::path shipped = engine::AssetManager::PackagesRoot() / _owner.PackageName();
     if (updater) options.root = updater->PrepareLocal();
+    // A file of a downloaded version that fails its check when read later drops the version:
+    // the next start plays the shipped package and fetches the update again.
+    if (updater && options.root != shipped)
+        package->SetDamagedHandler([cache = options.root.parent_path(), name = options.root.filename().string()](
+                                       const std::string& file, const std::string&) {
+            engine::PackageUpdater::DropVersion(cache, name, "'" + file + "' does not match its manifest");
+        });
+    else
+        package->SetDamagedHandler({});
     auto init = package->InitializeAsync(options);
     co_await engine::WaitForOperation(init);
-    if (updater && init->Status() != engine::OperationStatus::Succeed &&
-        options.root != engine::AssetManager::PackagesRoot() / _owner.PackageName()) {
+    if (updater && init->Status() != engine::OperationStatus::Succeed && options.root != shipped) {
         engine::Log::Error("patch", "the downloaded version failed to initialise (" + init->Error() + "); using the shipped package");
         updater->DropCurrent();
         options.root = updater->PrepareLocal();
+        package->SetDamagedHandler({});
         init = package->InitializeAsync(options);
         co_await engine::WaitForOperation(init);
     }
@@ -47,7 +59,7 @@ engine::Routine FsmInitializePackage::InitPackage() {
         co_return;
     }
     _busy = false;
-    if (updater && !_owner.Updated()) {
+    if (updater && !_owner.Updated() && !_owner.SkipRequested()) {
         Machine().ChangeState(PatchOperation::kUpdatePackageVersion);
         co_return;
     }

@@ -23,6 +23,12 @@ PatchOperation::PatchOperation(std::string packageName, std::string buildPipelin
 
 PatchOperation::~PatchOperation() = default;
 
+const std::vector<std::string>& PatchOperation::StartupLocations() {
+    // GameManager loads the scene, SceneHome instantiates the window.
+    static const std::vector<std::string> locations{"scene_home", "UIHome"};
+    return locations;
+}
+
 engine::PackageUpdater& PatchOperation::MakeUpdater() {
     if (_updater) return *_updater;
     engine::UpdateSettings& settings = engine::UpdateSettings::Current();
@@ -40,6 +46,7 @@ engine::PackageUpdater& PatchOperation::MakeUpdater() {
     }
     _updater = std::make_unique<engine::PackageUpdater>(_packageName, settings, cache,
                                                         engine::AssetManager::PackagesRoot() / _packageName);
+    _updater->SetRequiredLocations(StartupLocations());
     return *_updater;
 }
 
@@ -87,11 +94,22 @@ void PatchOperation::OnHandleEventMessage(const engine::IEventMessage* message) 
     } else if (engine::IsMessage<U::UserTryUpdatePatchManifest>(message)) {
         answer(kUpdatePackageManifest, kUpdatePackageManifest);
     } else if (engine::IsMessage<U::UserTryDownloadWebFiles>(message)) {
-        if (step == kDownloadPackageOver) answer(kDownloadPackageOver, kDownloadPackageOver);
+        // A failed switch also goes back through the download: a file found damaged while
+        // switching is fetched again there, what is staged already is not.
+        if (step == kDownloadPackageOver) answer(kDownloadPackageOver, kDownloadPackageFiles);
         else answer(kDownloadPackageFiles, kDownloadPackageFiles);
     } else if (engine::IsMessage<U::UserUseInstalledContent>(message)) {
-        // The installed content was initialised first and is still the package's content.
-        if (!_waiting || step == kInitializePackage || step == kUpdaterDone) return;
+        if (step == kUpdaterDone) return;
+        // Asked while the installed content is still being made ready: honoured once it is.
+        if (step == kInitializePackage) {
+            if (!_updated && !_waiting) _skipRequested = true;
+            return;
+        }
+        const bool transferring = step == kUpdatePackageVersion || step == kUpdatePackageManifest || step == kDownloadPackageFiles;
+        if (!_waiting && !transferring) return;
+        // The installed content was initialised first and is still the package's content; what
+        // a cut download left stays for the next start to resume.
+        if (_updater) _updater->Cancel();
         _waiting = false;
         PatchEventDefine::PatchStatesChange::SendEventMessage("资源准备完毕");
         _machine.ChangeState(kUpdaterDone);

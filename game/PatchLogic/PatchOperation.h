@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/AsyncOperation.h"
@@ -31,6 +32,13 @@ public:
     void SetUpdated() { _updated = true; }
     // A step that failed and waits for the player's answer.
     void SetWaiting(bool waiting) { _waiting = waiting; }
+    // The player chose the installed content while the first initialisation still ran: once it
+    // is done, the flow ends instead of going to the network.
+    bool SkipRequested() const { return _skipRequested; }
+
+    // The templates the game opens at start (the home scene and its window): every version used
+    // or downloaded must hold them, or the home would never show.
+    static const std::vector<std::string>& StartupLocations();
 
     void OnHandleEventMessage(const engine::IEventMessage* message);
 
@@ -56,4 +64,5 @@ private:
     std::unique_ptr<engine::PackageUpdater> _updater;
     bool _updated = false;
     bool _waiting = false;
+    bool _skipRequested = false;
 };

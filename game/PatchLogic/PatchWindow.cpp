@@ -12,9 +12,12 @@
 #include "engine/ui/Text.h"
 
 namespace {
-std::string Megabytes(int64_t bytes) {
+// "1.5 MB"; under a megabyte in whole kilobytes, rounded up ("6 KB"), so a small update never
+// reads as "0.0 MB".
+std::string SizeText(int64_t bytes) {
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
+    if (bytes < 1024 * 1024) std::snprintf(buf, sizeof buf, "%lld KB", static_cast<long long>((std::max<int64_t>(bytes, 0) + 1023) / 1024));
+    else std::snprintf(buf, sizeof buf, "%.1f MB", static_cast<double>(bytes) / (1024.0 * 1024.0));
     return buf;
 }
 }  // namespace
@@ -23,6 +26,7 @@ void PatchWindow::Awake() {
     BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/ConfirmButton", &PatchWindow::OnClickConfirm);
     BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/RetryButton", &PatchWindow::OnClickRetry);
     BindClick<PatchWindow>(this, "Dialog/Panel/Buttons/SkipButton", &PatchWindow::OnClickSkip);
+    BindClick<PatchWindow>(this, "Busy/SkipButton", &PatchWindow::OnClickBusySkip);
     _group.AddListener<PatchEventDefine::InitializeFailed>(this, &PatchWindow::OnHandleEventMessage);
     _group.AddListener<PatchEventDefine::PatchStatesChange>(this, &PatchWindow::OnHandleEventMessage);
     _group.AddListener<PatchEventDefine::FoundUpdateFiles>(this, &PatchWindow::OnHandleEventMessage);
@@ -51,8 +55,14 @@ void PatchWindow::SetStatus(const std::string& text) {
         if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
 }
 
+void PatchWindow::ShowBusySkip(bool shown) {
+    if (engine::Node* n = GetNode()->Find("Busy/SkipButton"); n && n->ActiveSelf() != shown) n->SetActive(shown);
+}
+
 void PatchWindow::Ask(const std::string& text, bool retry, std::function<void()> answer, bool offerInstalled) {
     _answer = std::move(answer);
+    _asking = true;
+    ShowBusySkip(false);
     if (engine::Node* n = GetNode()->Find("Dialog/Panel/Message"))
         if (auto* t = n->GetComponent<engine::Text>()) t->SetText(text);
     const std::pair<const char*, bool> primary[] = {{"Dialog/Panel/Buttons/RetryButton", retry},
@@ -79,9 +89,12 @@ void PatchWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
     } else if (auto* states = dynamic_cast<const P::PatchStatesChange*>(message)) {
         SetStatus(states->Tips);
         // Each step moves the bar on; the last one fills it.
-        _targetProgress = states->Tips == "资源准备完毕" ? 1.0f : std::max(_targetProgress, 0.6f);
+        _done = states->Tips == "资源准备完毕";
+        _targetProgress = _done ? 1.0f : std::max(_targetProgress, 0.6f);
+        _busySeconds = 0.0f;
+        if (_done) ShowBusySkip(false);
     } else if (auto* found = dynamic_cast<const P::FoundUpdateFiles*>(message)) {
-        Ask("发现新内容：" + std::to_string(found->TotalCount) + " 个文件，共 " + Megabytes(found->TotalSizeBytes) + "，是否下载？", false,
+        Ask("发现新内容：" + std::to_string(found->TotalCount) + " 个文件，共 " + SizeText(found->TotalSizeBytes) + "，是否下载？", false,
             [] { UserEventDefine::UserBeginDownloadWebFiles::SendEventMessage(); }, true);
     } else if (auto* progress = dynamic_cast<const P::DownloadProgressUpdate*>(message)) {
         SetStatus("正在下载 " + std::to_string(progress->CurrentDownloadCount) + "/" + std::to_string(progress->TotalDownloadCount));
@@ -98,6 +111,12 @@ void PatchWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
 }
 
 void PatchWindow::Update() {
+    // A step that takes a while (a slow or stalled transfer) never holds the player: the
+    // installed content is offered beside it.
+    if (!_asking && !_done) {
+        _busySeconds += engine::Time::deltaTime();
+        if (_busySeconds >= kBusyOfferSeconds) ShowBusySkip(true);
+    }
     // The bar eases towards its target so short steps still read as progress.
     const float next = std::min(_targetProgress, _progress + engine::Time::deltaTime() * 2.0f);
     if (next == _progress) return;
@@ -111,6 +130,8 @@ void PatchWindow::OnClickRetry() {
     if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(false);
     auto answer = std::move(_answer);
     _answer = nullptr;
+    _asking = false;
+    _busySeconds = 0.0f;
     SetStatus("正在重试…");
     if (answer) answer();
 }
@@ -118,6 +139,13 @@ void PatchWindow::OnClickRetry() {
 void PatchWindow::OnClickSkip() {
     if (engine::Node* n = GetNode()->Find("Dialog")) n->SetActive(false);
     _answer = nullptr;
+    _asking = false;
+    UserEventDefine::UserUseInstalledContent::SendEventMessage();
+}
+
+void PatchWindow::OnClickBusySkip() {
+    ShowBusySkip(false);
+    _busySeconds = 0.0f;
     UserEventDefine::UserUseInstalledContent::SendEventMessage();
 }
 

@@ -14,6 +14,8 @@ std::string UpdateFaultText(const engine::PackageUpdater& updater) {
         case F::Rollback: return "服务器上的版本比已安装的旧，已拒绝";
         case F::BadManifest: return "资源清单有误";
         case F::Disk: return "无法写入更新文件";
+        case F::Tls: return "无法建立安全连接（证书无效或无法验证）";
+        case F::Redirect: return "服务器要求转到别的地址，已拒绝";
         case F::None: break;
     }
     return "未知错误";

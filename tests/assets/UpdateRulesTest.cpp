@@ -10,7 +10,9 @@
 #include "../support/TempDir.h"
 #include "engine/assets/Ed25519.h"
 #include "engine/assets/HttpDownloader.h"
+#include "engine/assets/Manifest.h"
 #include "engine/assets/PackageUpdater.h"
+#include "engine/assets/Sha256.h"
 #include "engine/assets/UpdateSettings.h"
 #include "engine/core/Context.h"
 
@@ -131,42 +133,91 @@ TEST(UpdateRules, SettingsFileSetsServerAndKeyAndKeepsValuesOfBadKeys) {
     EXPECT_FALSE(engine::UpdateSettings::ReadKeyFile(dir.Path() / "none.pem", pem, error));
 }
 
-// What an interrupted run can leave, and the folder the next start uses.
+// A version folder as a switch writes it: the two start-up templates, the manifest as signed and
+// its signature; `kind` changes it the way a planted or damaged folder would be.
+enum class Cached { None, NoManifest, Signed, Unsigned, OtherKey, OtherVersion, DamagedStartup, NoStartup, NoFiles };
+
+void WriteVersion(const fs::path& folder, Cached kind, const std::string& privatePem) {
+    fs::create_directories(folder);
+    if (kind == Cached::None || kind == Cached::NoManifest) return;
+    engine::Manifest m;
+    m.package = "DefaultPackage";
+    m.version = kind == Cached::OtherVersion ? "3" : "2";
+    const std::pair<std::string, std::string> files[] = {{"Scenes/scene_home.json", "{\"scene\": 1}"}, {"UI/UIHome.json", "{\"ui\": 1}"}};
+    for (const auto& [path, text] : files) {
+        if (kind == Cached::NoFiles || (kind == Cached::NoStartup && path == "UI/UIHome.json")) continue;
+        Write(folder / path, text);
+        m.files.push_back({path, text.size(), engine::Sha256Hex({reinterpret_cast<const unsigned char*>(text.data()), text.size()})});
+    }
+    // Same size, other bytes: found only by hashing.
+    if (kind == Cached::DamagedStartup) Write(folder / "UI" / "UIHome.json", "{\"ui\": 2}");
+    const std::string text = m.ToJson();
+    Write(folder / "manifest.json", text);
+    std::string key = privatePem, unusedPublic, error;
+    if (kind == Cached::OtherKey) {
+        ASSERT_TRUE(engine::Ed25519Generate(key, unusedPublic, error));
+    }
+    std::vector<unsigned char> sig;
+    ASSERT_TRUE(engine::Ed25519Sign(key, {reinterpret_cast<const unsigned char*>(text.data()), text.size()}, sig, error)) << error;
+    if (kind != Cached::Unsigned) Write(folder / "manifest.sig", engine::ToHex(sig) + "\n");
+}
+
+// What an interrupted run, a planted folder or a damaged file can leave, and the folder the next
+// start uses: only a version signed with the update key, for its own folder, whose start-up
+// templates read back as signed.
 TEST(UpdateRules, StartUsesTheCompleteVersionThePointerNamesElseTheShippedOne) {
     engine::Context context;
     TempDir dir;
     const fs::path cache = dir.Path() / "cache", shipped = dir.Path() / "shipped";
     fs::create_directories(shipped);
+    engine::UpdateSettings settings;
+    std::string privatePem, error;
+    ASSERT_TRUE(engine::Ed25519Generate(privatePem, settings.publicKeyPem, error)) << error;
     struct Case {
         const char* name;
         const char* pointer;  // null: none
-        bool v2Complete;
+        Cached v2;
         bool halfBuiltV3;
         bool usesV2;
     };
+    static const char* const kFolder = "<folder>";
     const Case cases[] = {
-        {"nothing cached", nullptr, false, false, false},
-        {"complete version in use", "v2\n", true, true, true},
-        {"switch cut before the pointer moved", nullptr, true, false, false},
-        {"pointer to a folder without manifest", "v2", false, false, false},
-        {"pointer out of the cache", "../shipped", false, false, false},
-        {"empty pointer", "", true, false, false},
+        {"nothing cached", nullptr, Cached::None, false, false},
+        {"complete version in use", "v2\n", Cached::Signed, true, true},
+        {"switch cut before the pointer moved", nullptr, Cached::Signed, false, false},
+        {"pointer to a folder without manifest", "v2", Cached::NoManifest, false, false},
+        {"pointer out of the cache", "../shipped", Cached::None, false, false},
+        {"empty pointer", "", Cached::Signed, false, false},
+        {"planted folder without a signature", "v2", Cached::Unsigned, false, false},
+        {"signed with another key", "v2", Cached::OtherKey, false, false},
+        {"signed manifest of another version", "v2", Cached::OtherVersion, false, false},
+        {"start-up template with a flipped byte", "v2", Cached::DamagedStartup, false, false},
+        {"signed version without the home window", "v2", Cached::NoStartup, false, false},
+        {"signed version listing no files", "v2", Cached::NoFiles, false, false},
+        {"a folder where the pointer belongs", kFolder, Cached::Signed, false, false},
     };
     for (const Case& c : cases) {
         fs::remove_all(cache);
         fs::create_directories(cache);
-        if (c.pointer) Write(cache / "current", c.pointer);
+        if (c.pointer == kFolder) Write(cache / "current" / "x", "v2\n");
+        else if (c.pointer) Write(cache / "current", c.pointer);
         Write(cache / "current.tmp", "v3\n");
-        fs::create_directories(cache / "v2");
-        if (c.v2Complete) Write(cache / "v2" / "manifest.json", "{}");
+        WriteVersion(cache / "v2", c.v2, privatePem);
         if (c.halfBuiltV3) Write(cache / "v3" / "UI" / "x.json", "{}");
-        PackageUpdater updater("DefaultPackage", {}, cache, shipped);
+        PackageUpdater updater("DefaultPackage", settings, cache, shipped);
+        updater.SetRequiredLocations({"scene_home", "UIHome"});
         const fs::path root = updater.PrepareLocal();
         EXPECT_EQ(root, c.usesV2 ? cache / "v2" : shipped) << c.name;
         EXPECT_FALSE(fs::exists(cache / "v3")) << c.name;
         EXPECT_FALSE(fs::exists(cache / "current.tmp")) << c.name;
         EXPECT_EQ(fs::exists(cache / "v2"), c.usesV2) << c.name;
+        EXPECT_EQ(fs::exists(cache / "current"), c.usesV2) << c.name;
     }
+    // Without the update key nothing cached can be trusted.
+    fs::remove_all(cache);
+    WriteVersion(cache / "v2", Cached::Signed, privatePem);
+    Write(cache / "current", "v2\n");
+    EXPECT_EQ(PackageUpdater("DefaultPackage", {}, cache, shipped).PrepareLocal(), shipped);
 }
 
 }  // namespace

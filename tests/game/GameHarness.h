@@ -26,6 +26,8 @@ struct GameSetup {
     std::string contentDir;  // editor simulation from this folder when set
     // Runs in the game's context right after it started (test-only types, early listeners).
     std::function<void()> afterStart;
+    // Runs before the start with the fresh data folder (files a start finds there).
+    std::function<void(const std::filesystem::path& dataDir)> beforeStart;
     std::string adSettings;  // written to ads.json in the data folder when set
     bool animate = false;    // play screen fades and panel pop-ins (--animate)
     std::optional<int> playMode;  // the start-up scene's choice when not set
@@ -48,6 +50,7 @@ public:
             store.Save();
         }
         if (!setup.adSettings.empty()) std::ofstream(_data / "ads.json") << setup.adSettings;
+        if (setup.beforeStart) setup.beforeStart(_data);
         if (!setup.storeText.empty()) std::ofstream(_data / engine::KeyValueStore::FileName) << setup.storeText;
         GameOptions o;
         o.headless = true;

@@ -15,6 +15,8 @@
 #include "engine/assets/Manifest.h"
 #include "engine/assets/PackageUpdater.h"
 #include "engine/assets/Sha256.h"
+#include "engine/assets/UpdateSettings.h"
+#include "engine/core/Context.h"
 
 namespace updatetest {
 
@@ -41,9 +43,13 @@ inline std::string SubtitleIn(const fs::path& root) {
     return {};
 }
 
-// What a clean start would use: a complete, verified package, old or new and never a mix.
-inline std::string ConsistentContent(const fs::path& cache) {
-    engine::PackageUpdater updater("DefaultPackage", {}, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
+// What a clean start trusting `publicPem` would use: a complete, verified package, old or new
+// and never a mix.
+inline std::string ConsistentContent(const fs::path& cache, const std::string& publicPem) {
+    engine::UpdateSettings settings;
+    settings.publicKeyPem = publicPem;
+    engine::PackageUpdater updater("DefaultPackage", settings, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
+    updater.SetRequiredLocations({"scene_home", "UIHome"});
     const fs::path root = updater.PrepareLocal();
     std::string error;
     auto manifest = engine::Manifest::Load(root / "manifest.json", error);
@@ -53,6 +59,37 @@ inline std::string ConsistentContent(const fs::path& cache) {
     if (manifest->version == "1.0.0" && subtitle == kOldSubtitle) return "old";
     if (manifest->version == "2" && subtitle == kNewSubtitle) return "new";
     return "mixed: version " + manifest->version + " with subtitle '" + subtitle + "'";
+}
+
+// Brings the cache up to the served version without the game, as an earlier session would have.
+inline bool InstallServed(const fs::path& cache, const std::string& url, const std::string& publicPem) {
+    engine::Context context;
+    engine::UpdateSettings settings;
+    settings.url = url;
+    settings.publicKeyPem = publicPem;
+    engine::PackageUpdater u("DefaultPackage", settings, cache, fs::path(BP_BINARY_DIR) / "DefaultPackage");
+    std::string error;
+    if (!u.SetInstalled(u.PrepareLocal(), error)) return false;
+    const auto run = [&] {
+        engine::PackageUpdater::Result r;
+        while ((r = u.Poll(20)) == engine::PackageUpdater::Result::Running) {
+        }
+        return r == engine::PackageUpdater::Result::Done;
+    };
+    u.StartVersion();
+    if (!run()) return false;
+    u.StartManifest();
+    if (!run() || u.UpToDate()) return false;
+    u.StartDownload();
+    fs::path root;
+    return run() && u.Switch(root, error);
+}
+
+// Inverts the middle byte of a file: same size, other bytes.
+inline void FlipMiddleByte(const fs::path& file) {
+    std::string text = ReadAll(file);
+    text[text.size() / 2] = static_cast<char>(~text[text.size() / 2]);
+    WriteAll(file, text);
 }
 
 class Published {

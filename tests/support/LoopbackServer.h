@@ -30,6 +30,8 @@ enum class Fault {
     Endless,        // no length, bytes until the client hangs up
     Trickle,        // a byte every 100 ms
     Huge,           // a 50 MB body of the announced length
+    Drip,           // no length, 64 bytes every 40 ms (above the tests' low-speed limit) until the client hangs up
+    Redirect,       // 302 to another server
 };
 
 class LoopbackServer {
@@ -132,6 +134,12 @@ private:
             const ssize_t r = ::recv(fd, buf, sizeof buf, 0);
             if (r <= 0) return;
             request.append(buf, static_cast<size_t>(r));
+            // A TLS handshake (https to this plain server) is answered in plain HTTP, as a
+            // misconfigured server would, so the client's TLS fails at once.
+            if (request[0] == '\x16') {
+                Send(fd, "HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
         }
         const size_t sp1 = request.find(' '), sp2 = request.find(' ', sp1 + 1);
         if (sp1 == std::string::npos || sp2 == std::string::npos) return;
@@ -164,6 +172,16 @@ private:
         }
         if (fault == Fault::ServerError) {
             Send(fd, "HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        if (fault == Fault::Redirect) {
+            Send(fd, "HTTP/1.1 302 Found\r\nLocation: http://example.com/" + path + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            return;
+        }
+        if (fault == Fault::Drip) {
+            Send(fd, "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n");
+            const std::string chunk(64, ' ');
+            while (!expired() && Send(fd, chunk)) std::this_thread::sleep_for(std::chrono::milliseconds(40));
             return;
         }
         if (fault == Fault::Endless || fault == Fault::Huge) {

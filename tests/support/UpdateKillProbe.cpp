@@ -31,6 +31,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     engine::PackageUpdater u("DefaultPackage", settings, argv[1], argv[2]);
+    // As the game does: a cached version whose start-up templates are damaged is dropped first.
+    u.SetRequiredLocations({"scene_home", "UIHome"});
     if (!u.SetInstalled(u.PrepareLocal(), error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;

@@ -1,5 +1,6 @@
 // The publish tool: a served version is a version file, a manifest signed with Ed25519 and the
-// files under their SHA-256; versions only go up and a damaged package is not published.
+// files under their SHA-256; versions only go up, and a damaged package or one the game could not
+// start from is not published.
 #include <gtest/gtest.h>
 
 #include "ToolTestUtil.h"
@@ -15,12 +16,15 @@ using engine::PackageUpdater;
 
 const fs::path kPublish = fs::path(BP_BINARY_DIR) / "tools" / "publish" / "publish";
 
-// A small built package: two files and their manifest.
-void MakePackage(const fs::path& dir) {
+const std::vector<std::string> kAllFiles{"Scenes/scene_home.json", "UI/UIHome.json", "Sprites/a.svg"};
+
+// A small built package: the home scene and window, a sprite, and their manifest.
+void MakePackage(const fs::path& dir, const std::vector<std::string>& files = kAllFiles) {
+    WriteText(dir / "Scenes" / "scene_home.json", "{\"format\": \"s\"}");
     WriteText(dir / "UI" / "UIHome.json", "{\"format\": \"x\"}");
     WriteText(dir / "Sprites" / "a.svg", "<svg/>");
     engine::Manifest m{"DefaultPackage", "1.0.0", {}};
-    for (const char* f : {"UI/UIHome.json", "Sprites/a.svg"}) {
+    for (const std::string& f : files) {
         std::string hex;
         ASSERT_TRUE(engine::Sha256File(dir / f, hex));
         m.files.push_back({f, fs::file_size(dir / f), hex});
@@ -47,7 +51,7 @@ TEST(PublishTool, PublishesASignedVersionThatOnlyGoesUp) {
     auto manifest = engine::Manifest::Parse(manifestText, "served", error);
     ASSERT_TRUE(manifest) << error;
     EXPECT_EQ(manifest->version, "2");
-    ASSERT_EQ(manifest->files.size(), 2u);
+    ASSERT_EQ(manifest->files.size(), 3u);
     for (auto& f : manifest->files) {
         std::string hex;
         ASSERT_TRUE(engine::Sha256File(out / PackageUpdater::ContentFileName(f.sha256), hex)) << f.path;
@@ -61,16 +65,32 @@ TEST(PublishTool, PublishesASignedVersionThatOnlyGoesUp) {
                                       sig, error))
         << error;
 
-    // The same or a lower version, a version that is not one, a damaged package: refused, and the
-    // served version stays.
+    // The same or a lower version, a version that is not one, a damaged package, one without the
+    // home scene or window or with no files at all (every start would stop before the home):
+    // refused with the reason, and the served version stays.
     struct Refusal {
         const char* version;
+        std::vector<std::string> files;
         bool damage;
+        const char* reason;
     };
-    for (const Refusal& c : {Refusal{"2", false}, Refusal{"1.5", false}, Refusal{"3-beta", false}, Refusal{"3", true}}) {
-        if (c.damage) WriteText(pkg / "Sprites" / "a.svg", "<svg></svg>");
-        r = RunTool(kPublish, {"--package", pkg.string(), "--version", c.version, "--key", priv.string(), "--out", out.string()}, dir.Path());
+    const Refusal refusals[] = {
+        {"2", kAllFiles, false, "not above the served version"},
+        {"1.5", kAllFiles, false, "not above the served version"},
+        {"3-beta", kAllFiles, false, "whole numbers"},
+        {"3", kAllFiles, true, "does not match its manifest"},
+        {"3", {"UI/UIHome.json", "Sprites/a.svg"}, false, "scene_home"},
+        {"3", {"Scenes/scene_home.json", "Sprites/a.svg"}, false, "UIHome"},
+        {"3", {}, false, "lists no files"},
+    };
+    int n = 0;
+    for (const Refusal& c : refusals) {
+        const fs::path other = dir.Path() / ("refused" + std::to_string(n++));
+        MakePackage(other, c.files);
+        if (c.damage) WriteText(other / "Sprites" / "a.svg", "<svg></svg>");
+        r = RunTool(kPublish, {"--package", other.string(), "--version", c.version, "--key", priv.string(), "--out", out.string()}, dir.Path());
         EXPECT_EQ(r.exitCode, 1) << c.version << ": " << r.output;
+        EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
         EXPECT_EQ(ReadText(out / "DefaultPackage.version"), "2\n") << c.version;
     }
     r = RunTool(kPublish, {"--package", pkg.string()}, dir.Path());

@@ -35,6 +35,14 @@ bool Publish(const PublishOptions& o, std::string& error) {
             return false;
         }
     }
+    if (manifest->files.empty()) {
+        error = "the package's manifest lists no files; the game could not start from it";
+        return false;
+    }
+    if (const std::string missing = manifest->MissingTemplate(o.required); !missing.empty()) {
+        error = "the package has no template '" + missing + "', which the game opens at start";
+        return false;
+    }
     std::string pem;
     if (!engine::UpdateSettings::ReadKeyFile(o.key, pem, error)) return false;
 

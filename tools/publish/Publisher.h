@@ -1,6 +1,7 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <vector>
 
 // What `publish` is asked to do.
 struct PublishOptions {
@@ -8,6 +9,9 @@ struct PublishOptions {
     std::string version;            // dotted whole numbers, higher than every earlier one
     std::filesystem::path key;      // PEM Ed25519 private key
     std::filesystem::path out;      // the served folder; earlier versions in it stay
+    // Templates the game opens at start (the home scene and window): a package without them would
+    // never show the home, so it is refused. The game's client refuses such a manifest too.
+    std::vector<std::string> required{"scene_home", "UIHome"};
 };
 
 // Publishes one version into options.out: files/<sha256> for every file, then the manifest and its
