@@ -1,3 +1,10 @@
+// Sections, in order:
+//   1. Entries: Clear, Use, Touch and tinted copies (FindVariant, Tinted), Store, Adopt, Erase
+//   2. Search roots: Identify, ForgetPrefix, BeginFrame, LoadSource
+//   3. Looks for the draw list: EntryKey, LookSprite, LookShape, LookText
+//   4. The frame: Prepare, Texture, Make and the one-call Sprite, Shape, TextBlock
+//   5. Making: MakeSprite, SetAside, PeekDisk, FromDisk, MakeShape, fonts, RenderText
+//   6. Letting go: EvictOverBudget, SceneChanged, EndFrame, statistics
 #include "engine/ui/TextureCache.h"
 
 #include <SDL_image.h>
@@ -5,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"

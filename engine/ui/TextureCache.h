@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -234,7 +235,7 @@ private:
         std::string name, font, entry;
     };
     std::unordered_map<uint64_t, Named> _names;  // by key hash
-    std::vector<std::string> _collided;           // names of keys whose hash another key holds, this frame
+    std::deque<std::string> _collided;  // names of keys whose hash another key holds, this frame (stable references)
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;
