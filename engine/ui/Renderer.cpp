@@ -50,16 +50,4 @@ bool Renderer::DrawScene() {
     return true;
 }
 
-void Renderer::DrawTree(Node* root) {
-    // Outside the frame's lists: everything is drawn over what is there, nothing skipped.
-    DrawList tree;
-    BuildDrawList(tree, _cache, {0, 0, 0, 0}, root);
-    ++_walks;
-    _cache.Prepare(tree, 0);
-    Damage all;
-    all.rect = tree.screen;
-    ReplaySdl(tree, all, _cache, _renderer, {BlendSurface(), &_blend});
-    _invalid = true;
-}
-
 }  // namespace engine

@@ -19,8 +19,6 @@
 
 namespace engine {
 
-class Node;
-
 class Renderer {
 public:
     struct FrameStats {
@@ -41,8 +39,6 @@ public:
     // draw exactly what the last one drew is not drawn: false, and the target keeps the last
     // picture (nothing to present).
     bool DrawScene();
-    // Draws one subtree without clearing, all of it.
-    void DrawTree(Node* root);
 
     // The next DrawScene repaints the whole window (a new target, or a benchmark of full frames).
     void Invalidate() { _invalid = true; }
