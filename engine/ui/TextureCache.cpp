@@ -499,9 +499,10 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     EvictOverBudget(_frame, _coming + missingBytes);
     _coming = 0;
     for (const auto& [item, entry] : missing)
-        // One that cannot be made after all is drawn flat from the next frame, which is then
-        // painted whole.
-        if (!Make(item->key, *entry, true).texture && !_known.count(*entry)) ++_contentGeneration;
+        // A sprite whose file cannot be read after all is drawn flat from the next frame, which
+        // is then painted whole.
+        if (!Make(item->key, *entry, true).texture && item->key.kind == DrawKind::Sprite && LoadSource(*item->key.name).missing)
+            ++_contentGeneration;
     for (auto& [entry, surface] : _pendingText) Store(entry, surface, 0);
     _pendingText.clear();
 }
