@@ -1,3 +1,10 @@
+// Sections, in order:
+//   1. Entries: Clear, Use, Touch and tinted copies (FindVariant, Tinted), Store, Adopt, Erase
+//   2. Search roots: Identify, ForgetPrefix, BeginFrame, LoadSource
+//   3. Looks for the draw list: EntryKey, LookSprite, LookShape, LookText
+//   4. The frame: Prepare, Texture, Make and the one-call Sprite, Shape, TextBlock
+//   5. Making: MakeSprite, SetAside, PeekDisk, FromDisk, MakeShape, fonts, RenderText
+//   6. Letting go: EvictOverBudget, SceneChanged, EndFrame, statistics
 #include "engine/ui/TextureCache.h"
 
 #include <SDL_image.h>
@@ -5,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
@@ -16,6 +24,7 @@ namespace {
 constexpr uint64_t kEvictAfterFrames = 600;
 constexpr uint64_t kEvictEveryFrames = 120;
 constexpr size_t kLetGoKept = 4096;
+constexpr size_t kNamesKept = 8192;
 // Rasterised pictures this large go to their texture through the disk cache (see SetAside).
 constexpr size_t kSetAsideBytes = 1u << 20;
 
@@ -60,6 +69,8 @@ TextureCache::~TextureCache() { Clear(); }
 void TextureCache::Clear() {
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
     _textures.clear();
+    for (auto& [key, surface] : _pendingText) SDL_FreeSurface(surface);
+    _pendingText.clear();
     _known.clear();
     _fontIds.clear();
     ++_contentGeneration;
@@ -77,7 +88,7 @@ void TextureCache::WarnOnce(const std::string& what, const std::string& line) {
 }
 
 TextureCache::Block TextureCache::Use(const std::string& key, Entry& e) {
-    if (!_lookOnly) e.lastUsed = _frame;
+    e.lastUsed = _frame;
     return {e.texture, e.w, e.h, e.opaque, &key};
 }
 
@@ -88,16 +99,26 @@ std::string TextureCache::TintSuffix(SDL_Color tint) {
 }
 
 
-void TextureCache::Touch(const std::string& key, SDL_Color tint) {
-    const auto touch = [&](const std::string& k, Entry& e) {
-        // A first count only: the walk after it says what is drawn.
-        if (_deferUnmade) _untouched.emplace(k, e.lastUsed);
-        e.lastUsed = _frame;
-    };
-    if (auto it = _textures.find(key); it != _textures.end()) touch(it->first, it->second);
-    else if (auto k = _known.find(key); k != _known.end()) _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
-    if (!_bakeTints || (tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255)) return;
-    if (auto it = _textures.find(key + TintSuffix(tint)); it != _textures.end()) touch(it->first, it->second);
+bool TextureCache::Touch(const std::string& key, SDL_Color tint) {
+    auto it = _textures.find(key);
+    if (it == _textures.end()) return false;
+    it->second.lastUsed = _frame;
+    if (_bakeTints && (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255))
+        if (Entry* copy = FindVariant(it->second, tint, nullptr)) copy->lastUsed = _frame;
+    return true;
+}
+
+TextureCache::Entry* TextureCache::FindVariant(Entry& white, SDL_Color tint, const std::string** key) {
+    char suffix[16];
+    std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
+    for (const std::string& v : white.variants) {
+        if (!std::string_view(v).ends_with(suffix)) continue;
+        auto it = _textures.find(v);
+        if (it == _textures.end()) return nullptr;
+        if (key) *key = &it->first;
+        return &it->second;
+    }
+    return nullptr;
 }
 
 namespace {
@@ -190,8 +211,9 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     if (!_bakeTints || !white.key) return white;
     auto src = _textures.find(*white.key);
     if (src == _textures.end()) return white;
+    const std::string* held = nullptr;
+    if (Entry* copy = FindVariant(src->second, tint, &held)) return Use(*held, *copy);
     const std::string key = *white.key + TintSuffix(tint);
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
 
     // A few tints per block: a colour that animates must not fill memory with copies.
     constexpr size_t kMaxVariants = 4;
@@ -275,8 +297,9 @@ void TextureCache::ForgetPrefix(const std::string& prefix) {
 }
 
 void TextureCache::BeginFrame() {
-    _deferred.clear();
-    _deferredBytes = 0;
+    _collided.clear();
+    // Names of keys drawn long ago are not worth keeping without bound (a counting text).
+    if (_names.size() > kNamesKept) _names.clear();
     if (_rootsGeneration == FileResolver::Generation()) return;
     _rootsGeneration = FileResolver::Generation();
     // A package becoming ready or an update changes the roots; most locations still name the
@@ -340,19 +363,193 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     return src;
 }
 
-TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int h) {
-    Source& src = LoadSource(location);
-    if (src.missing) return {};
-    const std::string key = src.svg ? "S|" + location + "|" + std::to_string(w) + "x" + std::to_string(h) : "S|" + location;
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
-    if (auto k = _known.find(key); _lookOnly && k != _known.end()) return {nullptr, k->second.w, k->second.h, k->second.opaque, &k->first, true};
-    if (_lookOnly && src.svg) {
-        // On disk: its size and opacity are all a look-up needs; the pixels come when drawn, once
-        // what the frame no longer draws has made room.
-        if (const Known* k = PeekDisk(key, src.hash, w, h, &src.aspect)) return {nullptr, k->w, k->h, k->opaque, &_known.find(key)->first, true};
+const std::string& TextureCache::EntryKey(const TextureKey& key) {
+    auto it = _names.find(key.hash);
+    if (it != _names.end() && it->second.key == key) return it->second.entry;
+    std::string entry;
+    char buf[160];
+    switch (key.kind) {
+        case DrawKind::Sprite:
+            entry = key.w > 0 ? "S|" + *key.name + "|" + std::to_string(key.w) + "x" + std::to_string(key.h) : "S|" + *key.name;
+            break;
+        case DrawKind::Shape:
+            std::snprintf(buf, sizeof buf, "P|%d|%g|%g|%g|%dx%d", key.variant, key.sizeX, key.sizeY, key.radius, key.w, key.h);
+            entry = buf;
+            break;
+        default:
+            entry = "T|" + *key.font + "|" + std::to_string(key.w) + "|" + std::to_string(key.h) + "|" + std::to_string(key.variant) + "|" +
+                    *key.name;
+            break;
     }
-    if (_lookOnly && _deferUnmade) return Defer(key, w, h);
+    if (it != _names.end()) {
+        // Another key has this hash: named afresh each time, kept for the frame.
+        _collided.push_back(std::move(entry));
+        return _collided.back();
+    }
+    Named& n = _names[key.hash];
+    n.key = key;
+    if (key.name) n.key.name = &(n.name = *key.name);
+    if (key.font) n.key.font = &(n.font = *key.font);
+    n.entry = std::move(entry);
+    return n.entry;
+}
 
+TextureCache::Look TextureCache::LookSprite(const std::string& location, int w, int h) {
+    Look look;
+    Source& src = LoadSource(location);
+    if (src.missing) return look;
+    look.key.kind = DrawKind::Sprite;
+    look.key.name = &location;
+    // A bitmap has one texture whatever the size drawn.
+    look.key.w = src.svg ? w : 0;
+    look.key.h = src.svg ? h : 0;
+    look.key.Seal();
+    const std::string& entry = EntryKey(look.key);
+    if (auto it = _textures.find(entry); it != _textures.end()) {
+        look.state = Look::State::Made;
+        look.w = it->second.w, look.h = it->second.h, look.opaque = it->second.opaque;
+        return look;
+    }
+    const Known* k = nullptr;
+    if (auto found = _known.find(entry); found != _known.end()) k = &found->second;
+    // On disk: its size and opacity are all a look needs; the pixels come when drawn.
+    else if (src.svg) k = PeekDisk(entry, src.hash, w, h, &src.aspect);
+    if (k) {
+        look.state = Look::State::Known;
+        look.w = k->w, look.h = k->h, look.opaque = k->opaque;
+        return look;
+    }
+    look.state = Look::State::Unknown;
+    look.w = w, look.h = h;
+    return look;
+}
+
+TextureCache::Look TextureCache::LookShape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
+    Look look;
+    look.key.kind = DrawKind::Shape;
+    look.key.variant = static_cast<int>(shape);
+    look.key.sizeX = size.x, look.key.sizeY = size.y, look.key.radius = radius;
+    look.key.w = w, look.key.h = h;
+    look.key.Seal();
+    const std::string& entry = EntryKey(look.key);
+    if (auto it = _textures.find(entry); it != _textures.end()) {
+        look.state = Look::State::Made;
+        look.w = it->second.w, look.h = it->second.h, look.opaque = it->second.opaque;
+        return look;
+    }
+    const Known* k = nullptr;
+    if (auto found = _known.find(entry); found != _known.end()) k = &found->second;
+    else k = PeekDisk(entry, RasterDiskCache::Hash(ShapeSvg(shape, size, radius)), w, h, nullptr);
+    if (k) {
+        look.state = Look::State::Known;
+        look.w = k->w, look.h = k->h, look.opaque = k->opaque;
+        return look;
+    }
+    look.state = Look::State::Unknown;
+    look.w = w, look.h = h;
+    return look;
+}
+
+TextureCache::Look TextureCache::LookText(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align) {
+    Look look;
+    look.key.kind = DrawKind::Text;
+    look.key.name = &text;
+    look.key.font = &font;
+    look.key.w = pixelSize, look.key.h = wrapWidth;
+    look.key.variant = static_cast<int>(align);
+    look.key.Seal();
+    const std::string& entry = EntryKey(look.key);
+    if (auto it = _textures.find(entry); it != _textures.end()) {
+        look.state = Look::State::Made;
+        look.w = it->second.w, look.h = it->second.h;
+        return look;
+    }
+    auto pending = _pendingText.find(entry);
+    if (pending == _pendingText.end()) {
+        SDL_Surface* surface = RenderText(look.key);
+        if (!surface) return {};
+        pending = _pendingText.emplace(entry, surface).first;
+    }
+    look.state = Look::State::Known;
+    look.w = pending->second->w, look.h = pending->second->h;
+    return look;
+}
+
+void TextureCache::Prepare(const DrawList& list, size_t topCover) {
+    // What the frame draws (from the top cover up) counts as drawn; what it draws that is not
+    // held yet is counted, so that what it no longer draws makes room first.
+    std::vector<std::pair<const DrawItem*, const std::string*>> missing;
+    size_t missingBytes = 0;
+    _coming = 0;
+    for (size_t i = topCover; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        if (!item.key.Textured()) continue;
+        const std::string& entry = EntryKey(item.key);
+        if (Touch(entry, item.tint)) continue;
+        if (auto k = _known.find(entry); k != _known.end()) {
+            _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
+        } else if (item.unknown && std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == &entry; })) {
+            missing.emplace_back(&item, &entry);
+            missingBytes += static_cast<size_t>(std::max(item.texW, 1)) * static_cast<size_t>(std::max(item.texH, 1)) * 4;
+        }
+    }
+    const uint64_t scene = topCover < list.items.size() && list.items[topCover].coversWindow ? list.items[topCover].hash : 0;
+    if (scene != _scene) SceneChanged();
+    _scene = scene;
+    EvictOverBudget(_frame, _coming + missingBytes);
+    _coming = 0;
+    for (const auto& [item, entry] : missing)
+        // A sprite whose file cannot be read after all is drawn flat from the next frame, which
+        // is then painted whole.
+        if (!Make(item->key, *entry, true).texture && item->key.kind == DrawKind::Sprite && LoadSource(*item->key.name).missing)
+            ++_contentGeneration;
+    for (auto& [entry, surface] : _pendingText) Store(entry, surface, 0);
+    _pendingText.clear();
+}
+
+TextureCache::Block TextureCache::Texture(const TextureKey& key) {
+    const std::string& entry = EntryKey(key);
+    if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
+    return Make(key, entry, false);
+}
+
+TextureCache::Block TextureCache::Make(const TextureKey& key, const std::string& entry, bool mayWait) {
+    switch (key.kind) {
+        case DrawKind::Sprite: {
+            Source& src = LoadSource(*key.name);
+            if (src.missing) return {};
+            return MakeSprite(src, *key.name, entry, key.w, key.h, mayWait);
+        }
+        case DrawKind::Shape: return MakeShape(key, entry, mayWait);
+        case DrawKind::Text: {
+            SDL_Surface* surface = nullptr;
+            if (auto pending = _pendingText.find(entry); pending != _pendingText.end()) {
+                surface = pending->second;
+                _pendingText.erase(pending);
+            } else {
+                surface = RenderText(key);
+            }
+            return surface ? Store(entry, surface, 0) : Block{};
+        }
+        default: return {};
+    }
+}
+
+TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int h) {
+    const Look look = LookSprite(location, w, h);
+    return look.state == Look::State::Missing ? Block{} : Texture(look.key);
+}
+
+TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
+    return Texture(LookShape(shape, size, radius, w, h).key);
+}
+
+TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align) {
+    const Look look = LookText(text, font, pixelSize, wrapWidth, align);
+    return look.state == Look::State::Missing ? Block{} : Texture(look.key);
+}
+
+TextureCache::Block TextureCache::MakeSprite(Source& src, const std::string& location, const std::string& key, int w, int h, bool mayWait) {
     SDL_Surface* surface = nullptr;
     if (src.svg) {
         // Rasterised at an earlier start: its pixels, aspect and opacity are on disk.
@@ -381,22 +578,22 @@ TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int
     const bool opaque = AllOpaque(surface);
     if (src.svg) {
         RasterDiskCache::Save(src.hash, w, h, surface, opaque, src.aspect);
-        if (Block b = SetAside(key, surface, opaque, src.hash, w, h); b.unmade) return b;
+        if (mayWait && SetAside(key, surface, opaque, src.hash, w, h)) return {};
     }
     return Store(key, surface, opaque ? 1 : 0);
 }
 
-TextureCache::Block TextureCache::SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h) {
+bool TextureCache::SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h) {
     // A large picture, or one that would pass the budget while what the frame no longer draws
     // is still held: the pixels wait on disk and come when drawn, read straight into their
     // texture, so the rasterised copy and the texture are never held at once.
     const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
     RasterDiskCache::Shape stored;
-    if (!_lookOnly || (_bytes + bytes <= _budget && bytes < kSetAsideBytes) || !RasterDiskCache::Peek(hash, w, h, stored)) return {};
-    const Known& k = _known[key] = {surface->w, surface->h, opaque};
+    if ((_bytes + bytes <= _budget && bytes < kSetAsideBytes) || !RasterDiskCache::Peek(hash, w, h, stored)) return false;
+    _known[key] = {surface->w, surface->h, opaque};
     SDL_FreeSurface(surface);
     surface = nullptr;
-    return {nullptr, k.w, k.h, k.opaque, &_known.find(key)->first, true};
+    return true;
 }
 
 const TextureCache::Known* TextureCache::PeekDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
@@ -451,25 +648,19 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
     return Store(key, e.surface, e.opaque ? 1 : 0);
 }
 
-TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
-    char key[160];
-    std::snprintf(key, sizeof key, "P|%d|%g|%g|%g|%dx%d", static_cast<int>(shape), size.x, size.y, radius, w, h);
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
-    if (auto k = _known.find(key); _lookOnly && k != _known.end()) return {nullptr, k->second.w, k->second.h, k->second.opaque, &k->first, true};
+TextureCache::Block TextureCache::MakeShape(const TextureKey& k, const std::string& key, bool mayWait) {
+    const auto shape = static_cast<Image::Shape>(k.variant);
     // The SVG's aspect is the node's, so the width alone fixes the size.
-    const std::string svg = ShapeSvg(shape, size, radius);
+    const std::string svg = ShapeSvg(shape, {k.sizeX, k.sizeY}, k.radius);
     const uint64_t hash = RasterDiskCache::Hash(svg);
-    if (_lookOnly)
-        if (const Known* k = PeekDisk(key, hash, w, h, nullptr)) return {nullptr, k->w, k->h, k->opaque, &_known.find(key)->first, true};
-    if (_lookOnly && _deferUnmade) return Defer(key, w, h);
-    if (Block b = FromDisk(key, hash, w, h, nullptr); b.texture) return b;
-    SDL_Surface* surface = RasteriseSvg(svg, w, 0);
+    if (Block b = FromDisk(key, hash, k.w, k.h, nullptr); b.texture) return b;
+    SDL_Surface* surface = RasteriseSvg(svg, k.w, 0);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
     // An ellipse always has clear corners.
     const bool opaque = shape != Image::Shape::Circle && AllOpaque(surface);
-    RasterDiskCache::Save(hash, w, h, surface, opaque, 0.0f);
-    if (Block b = SetAside(key, surface, opaque, hash, w, h); b.unmade) return b;
+    RasterDiskCache::Save(hash, k.w, k.h, surface, opaque, 0.0f);
+    if (mayWait && SetAside(key, surface, opaque, hash, k.w, k.h)) return {};
     return Store(key, surface, opaque ? 1 : 0);
 }
 
@@ -516,13 +707,13 @@ TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     return font;
 }
 
-TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::string& fontLocation, int pixelSize, int wrapWidth,
-                                            Text::Align align) {
-    std::string key = "T|" + fontLocation + "|" + std::to_string(pixelSize) + "|" + std::to_string(wrapWidth) + "|" +
-                      std::to_string(static_cast<int>(align)) + "|" + text;
-    if (auto it = _textures.find(key); it != _textures.end()) return Use(it->first, it->second);
-    TTF_Font* font = Font(fontLocation, pixelSize);
-    if (!font) return {};
+SDL_Surface* TextureCache::RenderText(const TextureKey& k) {
+    const std::string& text = *k.name;
+    const std::string& fontLocation = *k.font;
+    const int wrapWidth = k.h;
+    const auto align = static_cast<Text::Align>(k.variant);
+    TTF_Font* font = Font(fontLocation, k.w);
+    if (!font) return nullptr;
     const auto lines = TextLayout::BreakLines(text, wrapWidth, [font](std::string_view s) {
         if (s.empty()) return 0;
         int w = 0, h = 0;
@@ -537,18 +728,18 @@ TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::
         joined += lines[i].empty() ? " " : lines[i];
         any = any || !lines[i].empty();
     }
-    if (!any) return {};
+    if (!any) return nullptr;
     TTF_SetFontWrappedAlign(font, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                 : TTF_WRAPPED_ALIGN_CENTER);
     SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, joined.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) {
         WarnOnce("text:" + fontLocation, std::string("text cannot be drawn: ") + TTF_GetError());
-        return {};
+        return nullptr;
     }
+    // Glyphs are smoothed at their edges: a text block is never opaque (Store is told so).
     ++_stats.textRasterisations;
-    // Glyphs are smoothed at their edges: a text block is never opaque.
-    return Store(std::move(key), surface, 0);
+    return surface;
 }
 
 void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
@@ -579,22 +770,6 @@ void TextureCache::SceneChanged() {
     // What the last scene drew and this frame does not goes now, whatever the budget: it is
     // made again (from the disk cache) if that scene comes back.
     EvictWhere([&](const std::string&, const Entry& e) { return e.lastUsed < _frame; });
-}
-
-void TextureCache::LetGoUndrawn() {
-    EvictOverBudget(_frame, _coming + _deferredBytes);
-    _coming = 0;
-    _deferredBytes = 0;
-    // Touched for the first count only: drawn or not, the next walk's touches say.
-    for (const auto& [key, used] : _untouched)
-        if (auto it = _textures.find(key); it != _textures.end()) it->second.lastUsed = used;
-    _untouched.clear();
-}
-
-TextureCache::Block TextureCache::Defer(const std::string& key, int w, int h) {
-    auto [it, added] = _deferred.insert(key);
-    if (added) _deferredBytes += static_cast<size_t>(std::max(w, 1)) * static_cast<size_t>(std::max(h, 1)) * 4;
-    return {nullptr, w, h, false, &*it, true};
 }
 
 void TextureCache::EndFrame() {

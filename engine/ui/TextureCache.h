@@ -1,9 +1,20 @@
 #pragma once
+// Texture cache: the textures of one SDL renderer.
+//
+// What it does: sprites rasterised per drawn size, shapes, and text blocks, all white or in
+// their own colours so that tinting never needs a new rasterisation (software renderers keep
+// a few baked tinted copies). A frame looks its textures up while its draw list is recorded
+// (Look*: nothing made), Prepare then touches what the list draws, lets go what it no longer
+// draws and makes what is missing, and the replay fetches them (Texture). Textures left unused
+// for a while are freed, and the least recently drawn go first past the budget.
+// Options: SetBudget, SetGraceFrames, bakeTints. Depends on: SDL2, SDL2_image, SDL2_ttf,
+// FileResolver, RasterDiskCache (sprites and shapes come from, and go to, it), TextLayout.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -14,15 +25,12 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ui/DrawList.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
 
-// Textures of one SDL renderer: sprites rasterised per drawn size, shapes, and text blocks,
-// all white or in their own colours so that tinting never needs a new rasterisation. Textures
-// left unused for a while are freed, and the least recently drawn go first when the pixels held
-// pass the budget. Sprites and shapes also come from, and go to, the RasterDiskCache.
 class TextureCache {
 public:
     struct Stats {
@@ -43,9 +51,21 @@ public:
         bool opaque = false;
         // The cache entry, valid until the frame ends.
         const std::string* key = nullptr;
-        // Looked at only (SetLookOnly): known from an earlier making, not made now.
-        bool unmade = false;
-        bool Usable() const { return texture || unmade; }
+        bool Usable() const { return texture != nullptr; }
+    };
+    // What a draw list needs of a texture while it is recorded: its key, and its size and
+    // opacity when known. Looking never makes a texture nor counts as drawing.
+    struct Look {
+        enum class State {
+            Missing,  // no such picture (or no font): the draw falls back to a flat fill
+            Made,     // held now
+            Known,    // made before, or on disk: size and opacity known, pixels made when drawn
+            Unknown,  // never made: the size asked for, made by Prepare if the frame draws it
+        };
+        State state = State::Missing;
+        TextureKey key;
+        int w = 0, h = 0;
+        bool opaque = false;
     };
 
     // bakeTints: keep white sources to make tinted copies (software renderers, whose tinted
@@ -55,12 +75,29 @@ public:
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
 
-    // The sprite for about w x h pixels (SVG: at least that large, aspect kept; PNG: as stored).
-    // Empty when the location is missing or unreadable (warned once).
-    Block Sprite(const std::string& location, int w, int h);
+    // Looks for a draw list. The key keeps pointers to the strings passed in.
+    // A sprite drawn at about w x h pixels (SVG: rasterised at least that large, aspect kept).
+    Look LookSprite(const std::string& location, int w, int h);
     // A white rounded rectangle or ellipse of a node of `size` canvas units, rasterised at w x h.
+    Look LookShape(Image::Shape shape, Vec2 size, float radius, int w, int h);
+    // White text lines broken to wrapWidth pixels (0: only at '\n'), aligned within the block. A
+    // text not seen before is rasterised now into a surface (its size is the block's); its
+    // texture is made by Prepare.
+    Look LookText(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align);
+
+    // Once per frame, after the list is recorded and before it is painted: touches what the
+    // list draws from topCover up (what an opaque cover of the window hides is not drawn now,
+    // nor kept for it), lets go what it does not draw when the scene under it is another or
+    // when over the budget, then makes what it draws and was never made, so the textures a
+    // frame makes are never held beside those of what it replaces.
+    void Prepare(const DrawList& list, size_t topCover);
+    // The texture of a key, made now if it is not held (painting).
+    Block Texture(const TextureKey& key);
+
+    // Look and make now in one: the sprite for about w x h pixels (SVG: at least that large,
+    // aspect kept; PNG: as stored). Empty when the location is missing or unreadable (warned once).
+    Block Sprite(const std::string& location, int w, int h);
     Block Shape(Image::Shape shape, Vec2 size, float radius, int w, int h);
-    // White text lines broken to wrapWidth pixels (0: only at '\n'), aligned within the block.
     Block TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align);
     // The font at a pixel size; the fallback face when the location is missing or its file is
     // refused. Null if none opens.
@@ -71,31 +108,12 @@ public:
     // itself when tints are not baked or the copy cannot be made.
     Block Tinted(const Block& white, SDL_Color tint);
 
-    // While on, sprite and shape look-ups do not count as drawing, and one made before and
-    // since let go comes back as its size and opacity only (the dry walk of a frame, which must
-    // not make or keep what a cover hides). Touch counts a look-up as drawn afterwards, with
-    // its tinted copy (a frame left unpainted draws none, and must not let it go).
-    void SetLookOnly(bool on) { _lookOnly = on; }
-    // While on (with look-only), a sprite or shape that would have to be made now is not: it
-    // comes back unmade at the size asked for, its bytes counted for LetGoUndrawn.
-    void SetDeferUnmade(bool on) { _deferUnmade = on; }
-    bool Deferred() const { return !_deferred.empty(); }
-    void Touch(const std::string& key, SDL_Color tint = {255, 255, 255, 255});
-    // What lies under the frame (its topmost opaque cover of the window) is another: what the
-    // frame does not draw (after its Touch calls) is let go now, and what was drawn before has
-    // no grace left against the budget.
-    void SceneChanged();
-    // Once the frame's draws are known (looked up and touched), before it paints: over the
-    // budget, what this frame does not draw goes now, so the textures a frame makes are never
-    // held beside those of what it replaces (a level coming in after another, or a new scene).
-    void LetGoUndrawn();
-
     // Called before drawing: when the asset search roots have changed, forgets what was made
     // from files that now resolve elsewhere (or newly resolve), and keeps the rest.
     void BeginFrame();
     // Changes whenever BeginFrame forgot anything: a texture under a known key may now differ.
     uint64_t ContentGeneration() const { return _contentGeneration; }
-    // Called once per drawn frame.
+    // Called once per frame, painted or not.
     void EndFrame();
     Stats GetStats() const;
     // Textures held of the sprite at a location, at any size.
@@ -158,10 +176,24 @@ private:
     struct Known;
     // Look-only: what the disk cache's header says of the entry, kept as known; null if none.
     const Known* PeekDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
-    Block Defer(const std::string& key, int w, int h);
-    // Look-only, past the budget, with the pixels saved on disk: frees the surface (null after)
-    // and gives an unmade block; an empty block otherwise (the surface is the caller's still).
-    Block SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h);
+    // While preparing, past the budget or large, with the pixels saved on disk: frees the
+    // surface (null after) and remembers the size; false otherwise (the surface is the caller's still).
+    bool SetAside(const std::string& key, SDL_Surface*& surface, bool opaque, uint64_t hash, int w, int h);
+    // The cache's name of a key's texture, made once per key and kept.
+    const std::string& EntryKey(const TextureKey& key);
+    // Rasterises (and keeps) what a key names; mayWait: a large picture may wait on disk (Prepare).
+    Block Make(const TextureKey& key, const std::string& entry, bool mayWait);
+    Block MakeSprite(Source& src, const std::string& location, const std::string& entry, int w, int h, bool mayWait);
+    Block MakeShape(const TextureKey& key, const std::string& entry, bool mayWait);
+    // The rasterised white text of a key, or null (no font, nothing to draw).
+    SDL_Surface* RenderText(const TextureKey& key);
+    // Counts a texture as drawn this frame, with its tinted copy; false when it is not held.
+    bool Touch(const std::string& key, SDL_Color tint);
+    // What lies under the frame (its topmost opaque cover of the window) is another: what the
+    // frame does not draw is let go now, and what was drawn before has no grace left.
+    void SceneChanged();
+    // The tinted copy of a held texture, if made.
+    Entry* FindVariant(Entry& white, SDL_Color tint, const std::string** key);
     Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
     void Erase(const std::string& key);
     // Erase for eviction: counted, and dropped from its source's tinted copies.
@@ -185,7 +217,6 @@ private:
         bool opaque = false;
     };
     std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
-    bool _lookOnly = false;
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
     struct FontFile {
         bool ok = false;
@@ -197,10 +228,14 @@ private:
     std::unordered_map<std::string, FileId> _fontIds;  // which file each font location was, by location
     uint64_t _contentGeneration = 0;
     size_t _coming = 0;  // bytes of touched textures not made yet, this frame
-    bool _deferUnmade = false;
-    std::unordered_set<std::string> _deferred;  // keys left unmade this frame (SetDeferUnmade)
-    std::unordered_map<std::string, uint64_t> _untouched;  // touched in a first count: when last drawn before
-    size_t _deferredBytes = 0;
+    uint64_t _scene = 0;  // the topmost opaque cover of the window, by item hash (0: none)
+    std::unordered_map<std::string, SDL_Surface*> _pendingText;  // rasterised by a look, made by Prepare
+    struct Named {
+        TextureKey key;  // its strings point into name and font
+        std::string name, font, entry;
+    };
+    std::unordered_map<uint64_t, Named> _names;  // by key hash
+    std::deque<std::string> _collided;  // names of keys whose hash another key holds, this frame (stable references)
     std::set<std::string> _warned;
     Stats _stats;
     uint64_t _frame = 0;

@@ -25,12 +25,15 @@ std::string FirstDifference(const std::vector<Uint32>& a, const std::vector<Uint
 
 // The game drawn every frame, as a window does; after every step of a long play (drags,
 // tweens, panels opening and closing, texts changing, levels coming and going) the picture
-// on the target equals a full redraw of the same frame, pixel for pixel.
+// on the target equals a full redraw of the same frame, pixel for pixel. Each frame walks the
+// scene once, also when it meets pictures never made before.
 TEST(DrawOnlyChangesTest, ThePictureAlwaysEqualsAFullRedraw) {
     GameHarness game;
     ASSERT_TRUE(game.Started());
     auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
     platform.SetDrawEveryFrame(true);
+    const engine::Renderer& renderer = platform.GetRenderer();
+    const uint64_t walks = renderer.SceneWalks(), frames = renderer.FramesDrawn();
     const std::vector<std::string> steps = {
         "until UIHome shown",
         "frames 30",
@@ -67,6 +70,8 @@ TEST(DrawOnlyChangesTest, ThePictureAlwaysEqualsAFullRedraw) {
         const std::vector<Uint32> full = Pixels(platform);
         ASSERT_TRUE(drawn == full) << "differs from a full redraw, " << FirstDifference(drawn, full, platform.Surface()->w);
     }
+    EXPECT_GT(renderer.FramesDrawn() - frames, steps.size());
+    EXPECT_EQ(renderer.SceneWalks() - walks, renderer.FramesDrawn() - frames) << "walks of the scene, one a frame";
 }
 
 // Nothing moves on the home window once it is in: frames keep coming, nothing is painted.

@@ -145,4 +145,22 @@ TEST_F(TextureBudgetTest, APictureNeverMadeBeforeIsMadeAfterTheOneItReplacesWent
     EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "the new picture is drawn";
 }
 
+// A picture never made, under an opaque page over the whole window, is neither drawn nor made
+// while covered; it is made, and drawn, the frame the page goes.
+TEST_F(TextureBudgetTest, APictureUnderACoverIsMadeOnlyOnceUncovered) {
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    Add(_canvas, "Star", {0, 0}, {500, 500})->AddComponent<engine::Image>()->SetSprite("star.svg");
+    Node* page = Add(_canvas, "Page", {0, 0}, {1440, 3168});
+    page->AddComponent<engine::Image>()->SetColor({0.9f, 0.8f, 0.7f, 1});
+    const uint64_t before = cache.GetStats().spriteRasterisations;
+    _platform->Render();
+    _platform->Render();
+    EXPECT_EQ(cache.GetStats().spriteRasterisations, before) << "made under the page";
+    EXPECT_EQ(cache.SpriteTextures("star.svg"), 0u);
+    page->SetActive(false);
+    _platform->Render();
+    EXPECT_EQ(cache.GetStats().spriteRasterisations, before + 1);
+    EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "the star is drawn";
+}
+
 }  // namespace
