@@ -31,8 +31,9 @@ add_library(SDL2_mixer::headers INTERFACE IMPORTED)
 add_library(box2d::box2d STATIC IMPORTED)
 set_target_properties(box2d::box2d PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libbox2d.a
   INTERFACE_INCLUDE_DIRECTORIES ${BP_WEB_DEPS}/include)
-add_library(OpenSSL::Crypto STATIC IMPORTED)
-set_target_properties(OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libcrypto.a
+# libsodium's minimal build: the update signature check and SHA-256.
+add_library(PkgConfig::SODIUM STATIC IMPORTED)
+set_target_properties(PkgConfig::SODIUM PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libsodium.a
   INTERFACE_INCLUDE_DIRECTORIES ${BP_WEB_DEPS}/include)
 # No threads in the page: the ad service runs its work on the main thread there.
 add_library(Threads::Threads INTERFACE IMPORTED)
