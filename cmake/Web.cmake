@@ -10,6 +10,11 @@ endif()
 list(APPEND CMAKE_PREFIX_PATH ${BP_WEB_DEPS})
 list(APPEND CMAKE_FIND_ROOT_PATH ${BP_WEB_DEPS})
 
+# A page downloads its code before it can start: optimised for size, the libraries too
+# (scripts/web). The game's own frame work is light; -O3's inlining mostly made it bigger.
+set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+
 # Exceptions are on in the native build; Emscripten needs them asked for when compiling and linking.
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
@@ -45,9 +50,12 @@ foreach(pkg DefaultPackage Builtin)
     message(FATAL_ERROR "${BP_HOST_BUILD}/${pkg} is missing: build the native packages first (scripts/web does)")
   endif()
 endforeach()
+# Copied afresh each time: a file the packages no longer hold must not stay in the page's data.
 add_custom_target(default_package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/DefaultPackage
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BP_HOST_BUILD}/DefaultPackage ${CMAKE_BINARY_DIR}/DefaultPackage)
 add_custom_target(builtin
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/Builtin
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BP_HOST_BUILD}/Builtin ${CMAKE_BINARY_DIR}/Builtin)
 
 # This libc++ has coroutines only as <experimental/coroutine> (engine/core/Routine.h), which
