@@ -12,12 +12,14 @@ list(APPEND CMAKE_FIND_ROOT_PATH ${BP_WEB_DEPS})
 
 # A page downloads its code before it can start: optimised for size, the libraries too
 # (scripts/web). The game's own frame work is light; -O3's inlining mostly made it bigger.
-set(CMAKE_C_FLAGS_RELEASE "-Os -DNDEBUG")
-set(CMAKE_CXX_FLAGS_RELEASE "-Os -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
 
 # Exceptions are on in the native build; Emscripten needs them asked for when compiling and linking.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# WebAssembly's own exceptions (every browser since 2021, node 17+): the older JavaScript-based
+# ones route each call that may throw through a JavaScript trampoline (about 6,000 call sites).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # The static SDL2_ttf, SDL2_image and SDL2_mixer builds install no pkg-config files: the
 # libraries are named here, under the target name the native build gets from pkg-config.
