@@ -10,9 +10,16 @@ endif()
 list(APPEND CMAKE_PREFIX_PATH ${BP_WEB_DEPS})
 list(APPEND CMAKE_FIND_ROOT_PATH ${BP_WEB_DEPS})
 
+# A page downloads its code before it can start: optimised for size, the libraries too
+# (scripts/web). The game's own frame work is light; -O3's inlining mostly made it bigger.
+set(CMAKE_C_FLAGS_RELEASE "-Oz -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE "-Oz -DNDEBUG")
+
 # Exceptions are on in the native build; Emscripten needs them asked for when compiling and linking.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# WebAssembly's own exceptions (every browser since 2021, node 17+): the older JavaScript-based
+# ones route each call that may throw through a JavaScript trampoline (about 6,000 call sites).
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
 
 # The static SDL2_ttf, SDL2_image and SDL2_mixer builds install no pkg-config files: the
 # libraries are named here, under the target name the native build gets from pkg-config.
@@ -31,8 +38,9 @@ add_library(SDL2_mixer::headers INTERFACE IMPORTED)
 add_library(box2d::box2d STATIC IMPORTED)
 set_target_properties(box2d::box2d PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libbox2d.a
   INTERFACE_INCLUDE_DIRECTORIES ${BP_WEB_DEPS}/include)
-add_library(OpenSSL::Crypto STATIC IMPORTED)
-set_target_properties(OpenSSL::Crypto PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libcrypto.a
+# libsodium's minimal build: the update signature check and SHA-256.
+add_library(PkgConfig::SODIUM STATIC IMPORTED)
+set_target_properties(PkgConfig::SODIUM PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libsodium.a
   INTERFACE_INCLUDE_DIRECTORIES ${BP_WEB_DEPS}/include)
 # No threads in the page: the ad service runs its work on the main thread there.
 add_library(Threads::Threads INTERFACE IMPORTED)
@@ -44,9 +52,12 @@ foreach(pkg DefaultPackage Builtin)
     message(FATAL_ERROR "${BP_HOST_BUILD}/${pkg} is missing: build the native packages first (scripts/web does)")
   endif()
 endforeach()
+# Copied afresh each time: a file the packages no longer hold must not stay in the page's data.
 add_custom_target(default_package
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/DefaultPackage
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BP_HOST_BUILD}/DefaultPackage ${CMAKE_BINARY_DIR}/DefaultPackage)
 add_custom_target(builtin
+  COMMAND ${CMAKE_COMMAND} -E rm -rf ${CMAKE_BINARY_DIR}/Builtin
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${BP_HOST_BUILD}/Builtin ${CMAKE_BINARY_DIR}/Builtin)
 
 # This libc++ has coroutines only as <experimental/coroutine> (engine/core/Routine.h), which

@@ -15,7 +15,9 @@ endif()
 if(TARGET test_tools)
   add_dependencies(test_tools publish)
 endif()
-# The update fault table's server with a certificate no client trusts.
-if(TARGET test_game AND TARGET OpenSSL::SSL)
+# The update fault table's server with a certificate no client trusts: the tests alone use OpenSSL
+# (the game checks signatures and hashes with libsodium).
+if(TARGET test_game)
+  find_package(OpenSSL REQUIRED COMPONENTS SSL)
   target_link_libraries(test_game PRIVATE OpenSSL::SSL)
 endif()

@@ -1,85 +1,121 @@
 #include "engine/assets/Ed25519.h"
 
-#include <openssl/bio.h>
-#include <openssl/err.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
+#include <sodium.h>
 
-#include <memory>
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
 
 namespace engine {
 namespace {
 
-struct FreeKey {
-    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
-};
-struct FreeBio {
-    void operator()(BIO* b) const { BIO_free(b); }
-};
-struct FreeMd {
-    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
-};
-struct FreeKeyCtx {
-    void operator()(EVP_PKEY_CTX* c) const { EVP_PKEY_CTX_free(c); }
-};
-using Key = std::unique_ptr<EVP_PKEY, FreeKey>;
+// The DER around a raw Ed25519 key, as every tool writes it (RFC 8410): SubjectPublicKeyInfo for
+// the public key, PKCS#8 for the private key's 32-byte seed, with or without the public key after.
+constexpr std::array<unsigned char, 12> kPublicPrefix{0x30, 0x2a, 0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70, 0x03, 0x21, 0x00};
+constexpr std::array<unsigned char, 16> kPrivatePrefix{0x30, 0x2e, 0x02, 0x01, 0x00, 0x30, 0x05, 0x06,
+                                                       0x03, 0x2b, 0x65, 0x70, 0x04, 0x22, 0x04, 0x20};
+constexpr std::array<unsigned char, 16> kPrivateWithPublicPrefix{0x30, 0x51, 0x02, 0x01, 0x01, 0x30, 0x05, 0x06,
+                                                                 0x03, 0x2b, 0x65, 0x70, 0x04, 0x22, 0x04, 0x20};
+constexpr std::array<unsigned char, 3> kPublicTag{0x81, 0x21, 0x00};  // [1] BIT STRING after the seed
+// The algorithm identifier (1.3.101.112), by which any other kind of key is told apart.
+constexpr std::array<unsigned char, 7> kAlgorithm{0x30, 0x05, 0x06, 0x03, 0x2b, 0x65, 0x70};
 
-std::string OpenSslError(const char* what) {
-    const unsigned long code = ERR_get_error();
-    ERR_clear_error();
-    if (!code) return what;
-    char buf[256];
-    ERR_error_string_n(code, buf, sizeof buf);
-    return std::string(what) + " (" + buf + ")";
+using Seed = std::array<unsigned char, crypto_sign_SEEDBYTES>;
+using PublicKey = std::array<unsigned char, crypto_sign_PUBLICKEYBYTES>;
+
+bool Ready(std::string& error) {
+    if (sodium_init() < 0) {
+        error = "the crypto library did not start";
+        return false;
+    }
+    return true;
 }
 
-Key ReadKey(const std::string& pem, bool isPrivate, std::string& error) {
-    std::unique_ptr<BIO, FreeBio> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    if (!bio) {
-        error = "out of memory";
-        return nullptr;
-    }
-    Key key(isPrivate ? PEM_read_bio_PrivateKey(bio.get(), nullptr, nullptr, nullptr)
-                      : PEM_read_bio_PUBKEY(bio.get(), nullptr, nullptr, nullptr));
-    if (!key) {
-        error = OpenSslError(isPrivate ? "not a PEM private key" : "not a PEM public key");
-        return nullptr;
-    }
-    if (EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519) {
-        error = isPrivate ? "the private key is not an Ed25519 key" : "the public key is not an Ed25519 key";
-        return nullptr;
-    }
-    return key;
+template <size_t N>
+bool StartsWith(const std::vector<unsigned char>& der, const std::array<unsigned char, N>& prefix, size_t at = 0) {
+    return der.size() >= at + N && std::equal(prefix.begin(), prefix.end(), der.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
-std::string WritePem(EVP_PKEY* key, bool isPrivate) {
-    std::unique_ptr<BIO, FreeBio> bio(BIO_new(BIO_s_mem()));
-    if (!bio) return {};
-    const int ok = isPrivate ? PEM_write_bio_PrivateKey(bio.get(), key, nullptr, nullptr, 0, nullptr, nullptr)
-                             : PEM_write_bio_PUBKEY(bio.get(), key);
-    if (ok != 1) return {};
-    char* data = nullptr;
-    const long n = BIO_get_mem_data(bio.get(), &data);
-    return n > 0 ? std::string(data, static_cast<size_t>(n)) : std::string();
+bool Contains(const std::vector<unsigned char>& der, const std::array<unsigned char, 7>& what) {
+    return std::search(der.begin(), der.end(), what.begin(), what.end()) != der.end();
+}
+
+// The bytes of the one "-----BEGIN label-----" block of `pem`; false if there is none or its
+// base64 does not decode.
+bool ReadPem(std::string_view pem, std::string_view label, std::vector<unsigned char>& der) {
+    const std::string begin = "-----BEGIN " + std::string(label) + "-----";
+    const std::string end = "-----END " + std::string(label) + "-----";
+    const size_t from = pem.find(begin);
+    if (from == std::string_view::npos) return false;
+    const size_t bodyAt = from + begin.size();
+    const size_t to = pem.find(end, bodyAt);
+    if (to == std::string_view::npos) return false;
+    const std::string_view body = pem.substr(bodyAt, to - bodyAt);
+    der.assign(body.size(), 0);
+    size_t len = 0;
+    if (sodium_base642bin(der.data(), der.size(), body.data(), body.size(), " \t\r\n", &len, nullptr,
+                          sodium_base64_VARIANT_ORIGINAL) != 0)
+        return false;
+    der.resize(len);
+    return true;
+}
+
+std::string WritePem(std::string_view label, const std::vector<unsigned char>& der) {
+    std::string b64(sodium_base64_ENCODED_LEN(der.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+    sodium_bin2base64(b64.data(), b64.size(), der.data(), der.size(), sodium_base64_VARIANT_ORIGINAL);
+    b64.resize(b64.find('\0'));
+    std::string out = "-----BEGIN " + std::string(label) + "-----\n";
+    for (size_t i = 0; i < b64.size(); i += 64) out += b64.substr(i, 64) + "\n";
+    return out + "-----END " + std::string(label) + "-----\n";
+}
+
+bool ReadPublicKey(const std::string& pem, PublicKey& key, std::string& error) {
+    std::vector<unsigned char> der;
+    if (!ReadPem(pem, "PUBLIC KEY", der)) {
+        error = "not a PEM public key";
+        return false;
+    }
+    if (der.size() != kPublicPrefix.size() + key.size() || !StartsWith(der, kPublicPrefix)) {
+        error = Contains(der, kAlgorithm) ? "not a PEM public key" : "the public key is not an Ed25519 key";
+        return false;
+    }
+    std::copy(der.begin() + kPublicPrefix.size(), der.end(), key.begin());
+    return true;
+}
+
+bool ReadPrivateKey(const std::string& pem, Seed& seed, std::string& error) {
+    std::vector<unsigned char> der;
+    if (!ReadPem(pem, "PRIVATE KEY", der)) {
+        error = "not a PEM private key";
+        return false;
+    }
+    const size_t seedEnd = kPrivatePrefix.size() + seed.size();
+    const bool plain = der.size() == seedEnd && StartsWith(der, kPrivatePrefix);
+    const bool withPublic = der.size() == seedEnd + kPublicTag.size() + crypto_sign_PUBLICKEYBYTES &&
+                            StartsWith(der, kPrivateWithPublicPrefix) && StartsWith(der, kPublicTag, seedEnd);
+    if (!plain && !withPublic) {
+        sodium_memzero(der.data(), der.size());
+        error = Contains(der, kAlgorithm) ? "not a PEM private key" : "the private key is not an Ed25519 key";
+        return false;
+    }
+    std::copy(der.begin() + kPrivatePrefix.size(), der.begin() + static_cast<std::ptrdiff_t>(seedEnd), seed.begin());
+    sodium_memzero(der.data(), der.size());
+    return true;
 }
 
 }  // namespace
 
 bool Ed25519Verify(const std::string& publicKeyPem, std::span<const unsigned char> data,
                    std::span<const unsigned char> signature, std::string& error) {
-    Key key = ReadKey(publicKeyPem, false, error);
-    if (!key) return false;
-    if (signature.size() != 64) {
+    if (!Ready(error)) return false;
+    PublicKey key;
+    if (!ReadPublicKey(publicKeyPem, key, error)) return false;
+    if (signature.size() != crypto_sign_BYTES) {
         error = "the signature is " + std::to_string(signature.size()) + " bytes, not 64";
         return false;
     }
-    std::unique_ptr<EVP_MD_CTX, FreeMd> ctx(EVP_MD_CTX_new());
-    if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
-        error = OpenSslError("cannot start verifying");
-        return false;
-    }
-    if (EVP_DigestVerify(ctx.get(), signature.data(), signature.size(), data.data(), data.size()) != 1) {
-        ERR_clear_error();
+    if (crypto_sign_verify_detached(signature.data(), data.data(), data.size(), key.data()) != 0) {
         error = "the signature does not match the update key";
         return false;
     }
@@ -88,34 +124,41 @@ bool Ed25519Verify(const std::string& publicKeyPem, std::span<const unsigned cha
 
 bool Ed25519Sign(const std::string& privateKeyPem, std::span<const unsigned char> data, std::vector<unsigned char>& signature,
                  std::string& error) {
-    Key key = ReadKey(privateKeyPem, true, error);
-    if (!key) return false;
-    std::unique_ptr<EVP_MD_CTX, FreeMd> ctx(EVP_MD_CTX_new());
-    size_t len = 64;
-    signature.assign(len, 0);
-    if (!ctx || EVP_DigestSignInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestSign(ctx.get(), signature.data(), &len, data.data(), data.size()) != 1) {
-        error = OpenSslError("signing failed");
+    if (!Ready(error)) return false;
+    Seed seed;
+    if (!ReadPrivateKey(privateKeyPem, seed, error)) return false;
+    PublicKey pk;
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> sk;
+    crypto_sign_seed_keypair(pk.data(), sk.data(), seed.data());
+    signature.assign(crypto_sign_BYTES, 0);
+    unsigned long long len = 0;
+    const bool ok = crypto_sign_detached(signature.data(), &len, data.data(), data.size(), sk.data()) == 0;
+    sodium_memzero(seed.data(), seed.size());
+    sodium_memzero(sk.data(), sk.size());
+    if (!ok) {
+        error = "signing failed";
         return false;
     }
-    signature.resize(len);
+    signature.resize(static_cast<size_t>(len));
     return true;
 }
 
 bool Ed25519Generate(std::string& privateKeyPem, std::string& publicKeyPem, std::string& error) {
-    std::unique_ptr<EVP_PKEY_CTX, FreeKeyCtx> ctx(EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr));
-    EVP_PKEY* raw = nullptr;
-    if (!ctx || EVP_PKEY_keygen_init(ctx.get()) != 1 || EVP_PKEY_keygen(ctx.get(), &raw) != 1) {
-        error = OpenSslError("key generation failed");
-        return false;
-    }
-    Key key(raw);
-    privateKeyPem = WritePem(key.get(), true);
-    publicKeyPem = WritePem(key.get(), false);
-    if (privateKeyPem.empty() || publicKeyPem.empty()) {
-        error = OpenSslError("cannot write the keys as PEM");
-        return false;
-    }
+    if (!Ready(error)) return false;
+    Seed seed;
+    randombytes_buf(seed.data(), seed.size());
+    PublicKey pk;
+    std::array<unsigned char, crypto_sign_SECRETKEYBYTES> sk;
+    crypto_sign_seed_keypair(pk.data(), sk.data(), seed.data());
+    std::vector<unsigned char> priv(kPrivatePrefix.begin(), kPrivatePrefix.end());
+    priv.insert(priv.end(), seed.begin(), seed.end());
+    std::vector<unsigned char> pub(kPublicPrefix.begin(), kPublicPrefix.end());
+    pub.insert(pub.end(), pk.begin(), pk.end());
+    privateKeyPem = WritePem("PRIVATE KEY", priv);
+    publicKeyPem = WritePem("PUBLIC KEY", pub);
+    sodium_memzero(seed.data(), seed.size());
+    sodium_memzero(sk.data(), sk.size());
+    sodium_memzero(priv.data(), priv.size());
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// Ed25519 signatures (OpenSSL) over update manifests. Keys are PEM texts.
+// Ed25519 signatures (libsodium) over update manifests. Keys are PEM texts, as OpenSSL writes them.
 
 // True when `signature` (64 bytes) is a valid signature of `data` under the PEM public key.
 // False with `error` set on a bad key or a signature that does not match.

@@ -8,12 +8,12 @@ struct Mix_Chunk;
 
 namespace engine {
 
-// One WAV clip. Its length is known with or without an audio device; the mixer's copy of the
+// One clip, WAV or Ogg Vorbis. Its length is known with or without an audio device; the mixer's copy of the
 // samples exists only while a device is open (the audio service makes and frees it with the
 // mixer's functions, which are its own).
 class AudioClip {
 public:
-    // Reads the WAV at `file` (through the package's check); null (and an error line naming the
+    // Reads the WAV or Ogg Vorbis file at `file` (through the package's check); null (and an error line naming the
     // file) when it cannot be read. keepBytes: keep what was read for the mixer's copy, made
     // once a device is there (the file is not read again: its check was on these bytes).
     static std::shared_ptr<AudioClip> Load(const std::string& location, const std::filesystem::path& file, bool keepBytes);
@@ -22,7 +22,7 @@ public:
     AudioClip& operator=(const AudioClip&) = delete;
 
     const std::string& Location() const { return _location; }
-    // The WAV file it was read from.
+    // The file it was read from.
     const std::filesystem::path& File() const { return _file; }
     // Playing time in seconds.
     float Length() const { return _length; }

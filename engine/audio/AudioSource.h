@@ -12,7 +12,7 @@ class AudioClip;
 // is also followed in game time, so its state is the same with or without an audio device.
 class AudioSource : public Component {
 public:
-    // Asset location of the WAV clip; loaded (once per location) when set or at set-up.
+    // Asset location of the clip (WAV, or Ogg Vorbis for long ones); loaded (once per location) when set or at set-up.
     const std::string& ClipLocation() const { return _clipLocation; }
     void SetClip(const std::string& location);
     bool Loop() const { return _loop; }

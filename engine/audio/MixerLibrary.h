@@ -18,6 +18,7 @@ struct MixerLibrary {
     int(SDLCALL* OpenAudio)(int frequency, Uint16 format, int channels, int chunkSize) = nullptr;
     void(SDLCALL* CloseAudio)() = nullptr;
     int(SDLCALL* AllocateChannels)(int count) = nullptr;
+    // Decodes a whole clip, WAV or any format the mixer has a decoder for (Ogg Vorbis).
     Mix_Chunk*(SDLCALL* LoadWavRw)(SDL_RWops* source, int freeSource) = nullptr;
     void(SDLCALL* FreeChunk)(Mix_Chunk* chunk) = nullptr;
     int(SDLCALL* PlayChannelTimed)(int channel, Mix_Chunk* chunk, int loops, int ticks) = nullptr;

@@ -63,6 +63,45 @@ TEST(UpdateRules, ManifestFileNamesStayInsideTheirFolder) {
     for (const Case& c : cases) EXPECT_EQ(PackageUpdater::IsSafeFileName(c.name), c.safe) << c.name.substr(0, 40);
 }
 
+// Keys written by OpenSSL (`openssl pkey`) for the key of RFC 8032's second test: signing gives
+// the RFC's signature, and keys of another kind are told apart from damaged ones.
+TEST(UpdateRules, KeysOtherToolsWroteSignAndVerifyAsTheStandardSays) {
+    const std::string priv = "-----BEGIN PRIVATE KEY-----\nMC4CAQAwBQYDK2VwBCIEIEzNCJso/5banbbDRuwRTg9bijGfNaumJNqM9u1PuKb7\n-----END PRIVATE KEY-----\n";
+    // The same seed in the newer form that carries the public key too (RFC 8410 section 10.3).
+    const std::string privWithPublic =
+        "-----BEGIN PRIVATE KEY-----\nMFECAQEwBQYDK2VwBCIEIEzNCJso/5banbbDRuwRTg9bijGfNaumJNqM9u1PuKb7\n"
+        "gSEAPUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\n-----END PRIVATE KEY-----\n";
+    const std::string pub = "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VwAyEAPUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\n-----END PUBLIC KEY-----\n";
+    const std::string x25519 = "-----BEGIN PUBLIC KEY-----\nMCowBQYDK2VuAyEAPUAXw+hDiVqStwqnTRt+vJyYLM8uxJaMwM1V8Sr0Zgw=\n-----END PUBLIC KEY-----\n";
+    const std::string rfcSignature =
+        "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00";
+    const unsigned char message[] = {0x72};
+    std::string error;
+    for (const std::string* key : {&priv, &privWithPublic}) {
+        std::vector<unsigned char> sig;
+        ASSERT_TRUE(engine::Ed25519Sign(*key, message, sig, error)) << error;
+        EXPECT_EQ(engine::ToHex(sig), rfcSignature);
+    }
+    std::vector<unsigned char> sig;
+    ASSERT_TRUE(engine::FromHex(rfcSignature, sig));
+    EXPECT_TRUE(engine::Ed25519Verify(pub, message, sig, error)) << error;
+
+    struct Bad {
+        std::string key;
+        const char* error;
+    };
+    const Bad bad[] = {
+        {x25519, "the public key is not an Ed25519 key"},
+        {pub.substr(0, 40) + "!" + pub.substr(41), "not a PEM public key"},         // base64 broken
+        {pub.substr(0, pub.find("-----END")), "not a PEM public key"},              // no end line
+        {priv, "not a PEM public key"},
+    };
+    for (const Bad& b : bad) {
+        EXPECT_FALSE(engine::Ed25519Verify(b.key, message, sig, error)) << b.key;
+        EXPECT_EQ(error, b.error) << b.key;
+    }
+}
+
 TEST(UpdateRules, SignaturesHoldOnlyForTheSameBytesAndKey) {
     std::string priv, pub, otherPriv, otherPub, error;
     ASSERT_TRUE(engine::Ed25519Generate(priv, pub, error)) << error;
@@ -85,6 +124,8 @@ TEST(UpdateRules, SignaturesHoldOnlyForTheSameBytesAndKey) {
 
     std::vector<unsigned char> back;
     EXPECT_TRUE(engine::FromHex(engine::ToHex(sig), back));
+    EXPECT_NE(priv.find("-----BEGIN PRIVATE KEY-----\n"), std::string::npos) << "PEM as other tools read it";
+    EXPECT_NE(pub.find("-----BEGIN PUBLIC KEY-----\n"), std::string::npos);
     EXPECT_EQ(back, sig);
     EXPECT_FALSE(engine::FromHex("abc", back));
     EXPECT_FALSE(engine::FromHex("zz", back));

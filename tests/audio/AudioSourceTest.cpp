@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/OggVorbisInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
@@ -45,6 +47,29 @@ protected:
         std::filesystem::create_directories(Root() / "Sounds");
         WriteWav(Root() / "Sounds/click.wav", 5512);  // 0.25 s
         WriteWav(Root() / "Sounds/bgm.wav", 44100);   // 2 s
+        // The game's own music and damaged copies of it.
+        std::ifstream in(std::filesystem::path(BP_SOURCE_DIR) / "content/Builtin/Sounds/bgm.ogg", std::ios::binary);
+        Music() = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        const auto write = [](const char* name, const std::string& bytes) {
+            std::ofstream(Root() / "Sounds" / name, std::ios::binary) << bytes;
+        };
+        write("music.ogg", Music());
+        write("half.ogg", Music().substr(0, Music().size() / 2));
+        // Up to the first audio page: the three headers and no sound.
+        write("headers.ogg", Music().substr(0, Music().find("OggS", Music().find("OggS", 4) + 4)));
+        std::string other = Music();
+        other[29] = 'X';  // "\x01vorbis" of the first packet -> "\x01vXrbis"
+        write("notvorbis.ogg", other);
+        std::string noRate = Music();
+        for (size_t i = 40; i < 44; ++i) noRate[i] = 0;  // the identification header's sample rate
+        write("norate.ogg", noRate);
+        std::string lost = Music();
+        lost[lost.find("OggS", 4)] = 'X';  // the second page's capture pattern
+        write("lostpage.ogg", lost);
+    }
+    static std::string& Music() {
+        static std::string bytes;
+        return bytes;
     }
     static void TearDownTestSuite() {
         std::error_code ec;
@@ -98,6 +123,30 @@ TEST_F(Sources, ClipLengthComesFromTheWavAndClipsAreSharedByLocation) {
     EXPECT_NEAR(Source("c", "Sounds/bgm.wav")->ClipLength(), 2.0f, 1e-4f);
     EXPECT_EQ(engine::Audio::Instance().Clip("Sounds/click.wav"), engine::Audio::Instance().Clip("Sounds/click.wav"));
     EXPECT_EQ(b->ClipLength(), a->ClipLength());
+}
+
+TEST_F(Sources, OggClipLengthComesFromItsHeadersAndDamagedOnesAreRefusedOnce) {
+    engine::OggVorbisInfo info;
+    std::string why;
+    ASSERT_TRUE(engine::OggVorbisInfo::Read(Music(), info, why)) << why;
+    EXPECT_EQ(info.Channels, 1);
+    const float seconds = static_cast<float>(static_cast<double>(info.Samples) / info.SampleRate);
+    EXPECT_GE(seconds, 30.0f);
+    EXPECT_LE(seconds, 60.0f);
+    EXPECT_NEAR(Source("m", "Sounds/music.ogg", true)->ClipLength(), seconds, 1e-4f);
+
+    const char* damaged[] = {"Sounds/half.ogg", "Sounds/headers.ogg", "Sounds/notvorbis.ogg", "Sounds/norate.ogg",
+                             "Sounds/lostpage.ogg"};
+    for (const char* location : damaged) {
+        const size_t before = Errors();
+        auto* s = Source("d", location, true);
+        Source("again", location);
+        s->Play();
+        Frames();
+        EXPECT_FALSE(s->IsPlaying()) << location;
+        EXPECT_EQ(s->ClipLength(), 0.0f) << location;
+        EXPECT_EQ(Errors(), before + 1) << location << ": one line for the clip";
+    }
 }
 
 TEST_F(Sources, PlayingAgainRestartsTheClickAndTheMusicGoesOn) {

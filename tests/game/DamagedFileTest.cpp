@@ -74,7 +74,7 @@ TEST(DamagedFileTest, ADamagedSpriteDrawsFlatAndADamagedSoundIsSilentAndTheGameP
     EXPECT_EQ(lines.Count("Builtin: damaged package: "), 1) << ::testing::PrintToString(lines.all);
     EXPECT_EQ(lines.Count("'Sounds/click.wav' has SHA-256"), 1);
     EXPECT_EQ(engine::Audio::Instance().Clip("Sounds/click.wav"), nullptr);
-    EXPECT_NE(engine::Audio::Instance().Clip("Sounds/win.wav"), nullptr);
+    EXPECT_NE(engine::Audio::Instance().Clip("Sounds/win.ogg"), nullptr);
     EXPECT_EQ(lines.Count("damaged"), 4) << "each refusal is reported once: " << ::testing::PrintToString(lines.all);
 }
 

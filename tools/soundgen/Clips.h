@@ -7,9 +7,9 @@ namespace soundgen {
 
 constexpr std::uint32_t kSampleRate = 22050;
 
-// Background music: four bars of C - G - Am - F at 96 beats a minute (10 s). Every note has
-// died away before the end and nothing sounds at the start, so the clip loops without a seam.
-// overrun is set when some note would be cut by the end of the loop.
+// Background music: sixteen bars at 96 beats a minute (40 s), a looping track: the tails of the
+// last bar sound over the first, so the loop has no seam. overrun is set when some note could
+// not be heard whole.
 Track MakeBgm(bool& overrun);
 // A short soft pop for button taps (60 ms).
 Track MakeClick();

@@ -50,20 +50,39 @@ double Envelope::Level(double t, double gate) const {
     return held(gate) * (1.0 - SmoothStep01((t - gate) / release));
 }
 
-Track::Track(std::uint32_t sampleRate, double seconds)
-    : _sampleRate(sampleRate), _samples(static_cast<size_t>(std::llround(seconds * sampleRate)), 0.0f) {}
+Track::Track(std::uint32_t sampleRate, double seconds, Ends ends)
+    : _sampleRate(sampleRate), _ends(ends), _samples(static_cast<size_t>(std::llround(seconds * sampleRate)), 0.0f) {}
+
+template <typename Sample>
+bool Track::Mix(long long first, long long count, Sample sample) {
+    const auto size = static_cast<long long>(_samples.size());
+    if (size == 0 || count <= 0) return count <= 0;
+    if (_ends == Ends::Wrap) {
+        if (count > size) return false;
+        for (long long k = 0; k < count; ++k) {
+            const long long i = ((first + k) % size + size) % size;
+            _samples[static_cast<size_t>(i)] += sample(k);
+        }
+        return true;
+    }
+    for (long long k = std::max(0LL, -first); k < count && first + k < size; ++k) _samples[static_cast<size_t>(first + k)] += sample(k);
+    return first + count <= size;
+}
 
 bool Track::AddNote(double start, double gate, double frequency, double amplitude, Wave wave, const Envelope& env) {
     const double rate = _sampleRate;
     const auto first = static_cast<long long>(std::ceil(start * rate));
     const auto last = static_cast<long long>(std::ceil((start + gate + env.release) * rate));  // exclusive
-    const auto size = static_cast<long long>(_samples.size());
-    for (long long i = std::max(0LL, first); i < std::min(last, size); ++i) {
-        const double t = i / rate - start;
-        _samples[static_cast<size_t>(i)] +=
-            static_cast<float>(amplitude * env.Level(t, gate) * Oscillate(wave, frequency, t));
-    }
-    return last <= size;
+    return Mix(first, last - first, [&](long long k) {
+        const double t = static_cast<double>(first + k) / rate - start;
+        return static_cast<float>(amplitude * env.Level(t, gate) * Oscillate(wave, frequency, t));
+    });
+}
+
+bool Track::AddSound(double start, const std::vector<float>& sound, double amplitude) {
+    const auto first = static_cast<long long>(std::llround(start * _sampleRate));
+    return Mix(first, static_cast<long long>(sound.size()),
+               [&](long long k) { return static_cast<float>(amplitude * sound[static_cast<size_t>(k)]); });
 }
 
 void Track::Normalize(float peak) {

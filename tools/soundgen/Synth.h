@@ -24,12 +24,18 @@ enum class Wave {
 };
 
 // A mono buffer that notes are mixed into. Deterministic: the same calls give the same samples.
+// A looping track is a circle: what sounds past its end goes on from its start, so the loop
+// point is heard as any other moment of the tune (no dip, no click).
 class Track {
 public:
-    Track(std::uint32_t sampleRate, double seconds);
+    enum class Ends { Cut, Wrap };
+    Track(std::uint32_t sampleRate, double seconds, Ends ends = Ends::Cut);
 
-    // Mixes one note in. Returns false when its release would run past the end (the tail is cut).
+    // Mixes one note in. Returns false when it cannot be heard whole: past the end of a cut track,
+    // or longer than a whole loop (it would overlap itself).
     bool AddNote(double start, double gate, double frequency, double amplitude, Wave wave, const Envelope& env);
+    // Mixes a ready-made sound in at `start` (seconds), scaled; the same rules as AddNote.
+    bool AddSound(double start, const std::vector<float>& sound, double amplitude);
 
     // Scales so the loudest sample has this magnitude (a silent track stays silent).
     void Normalize(float peak);
@@ -41,7 +47,12 @@ public:
     const std::vector<float>& Samples() const { return _samples; }
 
 private:
+    // Adds `count` samples from `first` (index into the track, may lie past either end).
+    template <typename Sample>
+    bool Mix(long long first, long long count, Sample sample);
+
     std::uint32_t _sampleRate;
+    Ends _ends;
     std::vector<float> _samples;
 };
 

@@ -1,10 +1,12 @@
-// soundgen OUTDIR: writes the game's three clips (bgm.wav, click.wav, win.wav).
+// soundgen OUTDIR: writes the game's clips. What lasts (the music, the win chord) is Ogg Vorbis,
+// a tenth of its WAV size; the tap stays WAV, too short for the codec to save anything.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
 #include "Clips.h"
+#include "Ogg.h"
 #include "Wav.h"
 
 int main(int argc, char** argv) {
@@ -23,18 +25,29 @@ int main(int argc, char** argv) {
     bool overrun = false;
     const soundgen::Track bgm = soundgen::MakeBgm(overrun);
     if (overrun) {
-        // A cut tail would click at every loop; refuse rather than ship it.
-        std::fprintf(stderr, "soundgen: bgm.wav: a note runs past the loop end\n");
+        // A note heard only in part would click at every loop; refuse rather than ship it.
+        std::fprintf(stderr, "soundgen: bgm.ogg: a note is longer than the loop\n");
         return 1;
     }
+    enum class Format { Wav, Ogg };
     const struct {
         const char* name;
         soundgen::Track track;
-    } clips[] = {{"bgm.wav", bgm}, {"click.wav", soundgen::MakeClick()}, {"win.wav", soundgen::MakeWin()}};
+        Format format;
+        float quality;  // Vorbis quality
+    } clips[] = {
+        {"bgm.ogg", bgm, Format::Ogg, 0.0f},
+        {"click.wav", soundgen::MakeClick(), Format::Wav, 0.0f},
+        {"win.ogg", soundgen::MakeWin(), Format::Ogg, 0.2f},
+    };
 
     for (const auto& clip : clips) {
         std::string error;
-        if (!soundgen::WriteWav(outDir / clip.name, clip.track.Samples(), clip.track.SampleRate(), error)) {
+        const auto& t = clip.track;
+        const bool ok = clip.format == Format::Ogg
+                            ? soundgen::WriteOgg(outDir / clip.name, t.Samples(), t.SampleRate(), clip.quality, error)
+                            : soundgen::WriteWav(outDir / clip.name, t.Samples(), t.SampleRate(), error);
+        if (!ok) {
             std::fprintf(stderr, "soundgen: %s\n", error.c_str());
             return 1;
         }
