@@ -75,6 +75,9 @@ public:
 
     // Visits every live component in creation order (snapshot, safe against changes).
     void ForEachComponent(const std::function<void(Component&)>& fn);
+    // Live components the update step still calls: those whose Update has not yet shown it has
+    // no per-frame work (the base Update says so the first time it runs).
+    size_t PerFrameComponents() const;
 
     // Runs the tear-down of every pending destroy now (also used at shutdown).
     void FlushDestroyed();
@@ -86,13 +89,25 @@ private:
     void RequestDestroy(Node* node);
     void RequestDestroy(Component* c);
     void TearDown(Component& c);
-    std::vector<std::shared_ptr<Component>> Snapshot();
+    // Drops the entries of components that are gone; never while a step walks the list.
+    void Compact();
+    void StartStep();
+    void UpdateStep();
+    void TimedStep();
     void RunHooks(FrameStep step);
 
     Context _context;  // first: made before and gone after everything else here
     std::shared_ptr<Node> _sceneRoot;
     std::shared_ptr<Node> _persistentRoot;
-    std::vector<std::weak_ptr<Component>> _components;
+    // Every registered component in creation order. The raw pointer is read only while the
+    // weak one has not expired, so a step checks a component without taking a reference and
+    // takes one only to call it. Steps walk it by index up to the size they began with:
+    // components made during a step wait for the next one, as with a snapshot.
+    struct Entry {
+        Component* raw;
+        std::weak_ptr<Component> weak;
+    };
+    std::vector<Entry> _components;
     std::vector<std::weak_ptr<Node>> _pendingNodes;
     std::vector<std::weak_ptr<Component>> _pendingComponents;
     struct Hook {
