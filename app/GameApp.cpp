@@ -1,5 +1,7 @@
 #include "GameApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #ifdef __EMSCRIPTEN__

@@ -1,5 +1,7 @@
 #include "ScenarioRunner.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
