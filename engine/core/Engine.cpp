@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/StartupSettings.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -13,7 +14,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : _wakeIn(std::numeric_limits<float>::infinity()) {
+Engine::Engine() : Engine(StartupSettings{}) {}
+
+Engine::Engine(const StartupSettings& startup) : _context(startup), _wakeIn(std::numeric_limits<float>::infinity()) {
     _sceneRoot = Node::Create("Scene");
     _persistentRoot = Node::Create("KeepAcrossScenes");
     _previous = g_current;

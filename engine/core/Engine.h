@@ -23,6 +23,8 @@ enum class FrameStep { Events, Physics, Pointer, MainThread, Tweens, Draw, Count
 class Engine {
 public:
     Engine();
+    // An engine whose context starts with these settings (the program's command line and install).
+    explicit Engine(const StartupSettings& startup);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
