@@ -1,3 +1,12 @@
+// engine_assets: content. Packages (raw folders in editor simulation, built packages with a
+// SHA-256 manifest otherwise), templates and their instantiation, the built-in resources, the
+// asynchronous operation system, and content updates: a signed manifest (Ed25519) fetched with
+// libcurl and the package brought up to the published version.
+//
+// Options: the content, built-in and packages roots, the play mode, the update address and key
+//   (StartupSettings); the install's update.json (UpdateSettings); PackageOptions per package.
+// Depends on: engine_core, engine_bus, engine_storage, engine_tween, engine_input; nlohmann/json,
+//   OpenSSL's libcrypto; libcurl's headers (the library is opened when a download needs it).
 #pragma once
 #include <filesystem>
 #include <memory>

@@ -1,3 +1,14 @@
+// engine_core: the world and its frame. Nodes and components with their lifecycle, the engine's
+// frame loop (events, physics, pointer, start, update, routines, tweens, destroy, draw), its
+// context of services, time, the screen's reference size, files named by path (FileResolver,
+// FileRead, FileWrite), the component registry templates use, node look-ups, logging, the
+// random source and shared libraries opened by name.
+//
+// Options: StartupSettings given to the Engine (roots, data folder, play mode, update address
+//   and key, animation, sprite cache folder), read by each service when made; the target frame
+//   rate and running in the background (Engine); log levels and file (Log).
+// Depends on: the C++ standard library, nlohmann/json (template settings; headers take
+//   json_fwd.hpp), threads and libdl. No other engine module.
 #pragma once
 #include <array>
 #include <functional>
