@@ -3,10 +3,15 @@
 # outside headers go in: an engine header in it would let a file reach across the layers (the
 # layers.includes test) without including anything. nlohmann/json stays out: a header that size
 # makes every file that loads it slower, and only files that read JSON include it.
-option(BP_PCH "Precompile the standard library's and the test framework's headers" ON)
-if(EMSCRIPTEN)
-  set(BP_PCH OFF)  # the page's compiler is checked without them
+# Debug builds only (the debug, asan and tsan presets, which CI and scripts/test build): with
+# them GCC 12 at -O2 and above warns of out-of-bounds copies inside std::string that are not
+# there, and the page's compiler is checked without them.
+if(CMAKE_BUILD_TYPE STREQUAL "Debug" AND NOT EMSCRIPTEN)
+  set(BP_PCH_DEFAULT ON)
+else()
+  set(BP_PCH_DEFAULT OFF)
 endif()
+option(BP_PCH "Precompile the standard library's and the test framework's headers" ${BP_PCH_DEFAULT})
 
 set(BP_PCH_HEADERS
   <algorithm> <array> <cstddef> <cstdint> <filesystem> <functional> <map> <memory> <optional>
