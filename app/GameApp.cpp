@@ -1,5 +1,7 @@
 #include "GameApp.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL.h>
 
 #ifdef __EMSCRIPTEN__
@@ -9,18 +11,16 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "Boot.h"
 #include "GameLogic/GameManager.h"
 #include "GameRegistry.h"
-#include "Tool/Feedback.h"
 #include "engine/ads/AdService.h"
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/UpdateSettings.h"
-#include "engine/core/FileResolver.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/StartupSettings.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -35,7 +35,6 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
-#include "engine/ui/RasterDiskCache.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
@@ -83,31 +82,72 @@ void GameApp::Shutdown() {
     if (!webSession.empty()) std::filesystem::remove_all(webSession, ec);
 }
 
-bool GameApp::Start(std::string& error) {
-    // The engine first: every service below lives in its context.
-    _engine = std::make_unique<engine::Engine>();
+bool GameApp::MakeStartupSettings(engine::StartupSettings& out, bool& scratch, std::string& error) const {
     // A scenario plays from a fresh store unless told where, so it never changes the player's
     // progress and plays the same every time.
-    const bool scratch = !_options.script.empty() && !_options.dataDir;
-    const fs::path data = scratch ? engine::DataFolder::MakeTemporary() : engine::DataFolder::Resolve(_options.dataDir);
+    scratch = !_options.script.empty() && !_options.dataDir;
+    out.dataFolder = scratch ? engine::DataFolder::MakeTemporary() : engine::DataFolder::Resolve(_options.dataDir);
+    // Rasterised sprites are kept, so the next start draws without rasterising: in the user's
+    // cache folder, or with a data folder named for the run (or a scenario's fresh one), which
+    // then holds all that the run writes.
+    const fs::path cache = scratch || engine::DataFolder::Named(_options.dataDir) ? fs::path() : engine::CacheFolder::Resolve(BP_PROGRAM);
+    out.rasterCacheFolder = cache.empty() ? out.dataFolder / "raster-cache" : cache / "raster";
+    // Headless screenshots show the settled screen, not the first frames of a fade.
+    out.animate = !_options.headless || _options.animate;
+    // The start-up scene chooses the play mode unless the command line does.
+    if (_options.playMode) out.playMode = static_cast<engine::PlayMode>(*_options.playMode);
+
+    // Content roots: only editor simulation reads raw content (the folder --content-dir names, or
+    // the source tree the program was built in); every other mode reads the built packages.
+    const fs::path packages = _options.packagesDir.empty() ? DefaultPackagesDir() : fs::path(_options.packagesDir);
+    out.contentRoot = _options.contentDir;
+    if (_options.playMode == 0) {
+        const fs::path content = _options.contentDir.empty() ? engine::AssetManager::DefaultContentRoot() : fs::path(_options.contentDir);
+        std::error_code ec;
+        if (!fs::is_directory(content / "Builtin", ec)) {
+            error = "editor simulation needs the raw content folder: give --content-dir DIR (the source tree's content/)";
+            return false;
+        }
+        out.builtinRoot = content / "Builtin";
+    } else {
+        out.builtinRoot = packages / "Builtin";
+    }
+    out.packagesRoot = packages;
+
+    // Content updates: the install's update.json (read by the update settings), the command line over it.
+    out.updateUrl = _options.updateUrl;
+    if (!_options.updateKey.empty() && !engine::UpdateSettings::ReadKeyFile(_options.updateKey, out.updatePublicKeyPem, error)) {
+        error = "--update-key: " + error;
+        return false;
+    }
+    return true;
+}
+
+bool GameApp::Start(std::string& error) {
+    engine::StartupSettings startup;
+    bool scratch = false;
+    if (!MakeStartupSettings(startup, scratch, error)) return false;
+    // The engine first: every service below lives in its context and reads its part of the
+    // settings from there (the asset roots, the file resolver's first root, the sprite cache
+    // folder, the update settings, animation, the play mode), whenever it is first made.
+    _engine = std::make_unique<engine::Engine>(startup);
+    const fs::path& data = startup.dataFolder;
+
+    // The services the start needs, in this order: the store, the log, the random source, sound,
+    // the screen (window or offscreen) with input, physics, tweens, the component registry, the
+    // ad service, the update settings.
     engine::KeyValueStore::Open(data);
     _logFile.Open((data / "game.log").string());
     // The terminal is for what went wrong; the debug lines are in game.log.
     engine::Log::SetStderrLevel(_options.verbose ? engine::Log::Level::Debug : engine::Log::Level::Warning);
     if (scratch) engine::Log::Warning("store", "no --data-dir: this run uses the fresh data folder " + data.string());
-    // Rasterised sprites are kept, so the next start draws without rasterising: in the user's
-    // cache folder, or with a data folder named for the run (or a scenario's fresh one), which
-    // then holds all that the run writes.
-    const fs::path cache = scratch || engine::DataFolder::Named(_options.dataDir) ? fs::path() : engine::CacheFolder::Resolve(BP_PROGRAM);
-    engine::RasterDiskCache::SetFolder(cache.empty() ? data / "raster-cache" : cache / "raster");
     // What earlier versions kept in the data folder is no longer read.
-    std::error_code gone;
-    if (!cache.empty()) fs::remove_all(data / "raster-cache", gone);
+    if (startup.rasterCacheFolder != data / "raster-cache") {
+        std::error_code gone;
+        fs::remove_all(data / "raster-cache", gone);
+    }
     engine::Random::Seed(_options.seed ? *_options.seed : static_cast<uint64_t>(SDL_GetPerformanceCounter()));
-
     if (_options.headless) engine::Audio::DisableDevice();
-    // Headless screenshots show the settled screen, not the first frames of a fade.
-    Feedback::Animate() = !_options.headless || _options.animate;
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
@@ -136,41 +176,10 @@ bool GameApp::Start(std::string& error) {
     engine::PhysicsWorld::Install(*_engine);
     engine::Tweens::Install(*_engine);
     RegisterGameComponents();
-
-    // Content roots: only editor simulation reads raw content (the folder --content-dir names, or
-    // the source tree the program was built in); every other mode reads the built packages.
-    const fs::path packages = _options.packagesDir.empty() ? DefaultPackagesDir() : fs::path(_options.packagesDir);
-    // The start-up scene chooses the play mode unless the command line does.
-    if (_options.playMode) Boot::PlayModeOverride() = static_cast<engine::PlayMode>(*_options.playMode);
-    if (!_options.contentDir.empty()) engine::AssetManager::SetContentRoot(_options.contentDir);
-    if (_options.playMode == 0) {
-        const fs::path content = engine::AssetManager::ContentRoot();
-        std::error_code ec;
-        if (!fs::is_directory(content / "Builtin", ec)) {
-            error = "editor simulation needs the raw content folder: give --content-dir DIR (the source tree's content/)";
-            return false;
-        }
-        engine::AssetManager::SetBuiltinRoot(content / "Builtin");
-    } else {
-        engine::AssetManager::SetBuiltinRoot(packages / "Builtin");
-    }
-    engine::AssetManager::SetPackagesRoot(packages);
-    // The start-up scene's sounds and the update window's sprites resolve before any package does.
-    engine::FileResolver::SetSearchRoots({engine::AssetManager::BuiltinRoot()});
     // The ad service's settings ship with the game; the data folder's file overrides them.
-    engine::AdService::Install(*_engine, engine::LoadAdSettings({engine::AssetManager::BuiltinRoot() / "ads.json", data / "ads.json"}));
-    if (_window) _window->SetIcon((engine::AssetManager::BuiltinRoot() / "Sprites" / "icon.svg").string());
-
-    // Content updates: the install's settings, then the command line; downloads live in the data folder.
-    auto& updates = engine::UpdateSettings::Current();
-    engine::UpdateSettings::ApplyFile(updates, engine::AssetManager::BuiltinRoot() / "update.json");
-    if (!_options.updateUrl.empty()) updates.url = _options.updateUrl;
-    if (!_options.updateKey.empty() && !engine::UpdateSettings::ReadKeyFile(_options.updateKey, updates.publicKeyPem, error)) {
-        error = "--update-key: " + error;
-        return false;
-    }
-    updates.cacheFolder = data / "Updates";
-    updates.sessionFolder = data / "WebSession";
+    engine::AdService::Install(*_engine, engine::LoadAdSettings({startup.builtinRoot / "ads.json", data / "ads.json"}));
+    if (_window) _window->SetIcon((startup.builtinRoot / "Sprites" / "icon.svg").string());
+    engine::UpdateSettings::Current();
 
     if (_options.sample) return LoadSample(error);
     auto boot = engine::AssetManager::LoadBuiltinTemplate("Boot");

@@ -11,6 +11,7 @@ namespace engine {
 class Engine;
 class Platform;
 class SdlWindowPlatform;
+struct StartupSettings;
 }  // namespace engine
 
 // The whole program: data folder, store and log, the engine with every subsystem, the backend,
@@ -56,6 +57,9 @@ public:
     bool HasText(engine::Node* node, std::string& text) const override;
 
 private:
+    // The command line and the install's settings as the one value the engine starts with;
+    // false with `error` when they cannot be used. `scratch`: the data folder is a fresh one.
+    bool MakeStartupSettings(engine::StartupSettings& out, bool& scratch, std::string& error) const;
     bool LoadSample(std::string& error);
 
     // Closes the log file when the app goes, after everything that may still log.

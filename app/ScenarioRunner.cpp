@@ -1,4 +1,12 @@
+// In this file:
+//   parsing             SplitPath, SplitScenarioLine, Number, Integer, ReadScenarioFile
+//   finding nodes       Matches, Resolve, Point, Describe
+//   running             Run, Execute, Expect, Need, Plain
+//   the commands        CmdFrames, CmdWait, CmdUntil, CmdPress, CmdTap, CmdMove, CmdRelease,
+//                       CmdDrag, CmdKey, CmdExpect, CmdPrint, CmdScreenshot
 #include "ScenarioRunner.h"
+
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cctype>

@@ -120,6 +120,38 @@ void BM_Frame(benchmark::State& state) {
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// The component steps of a frame (no drawing): a level-sized tree of 600 components of which 10
+// have per-frame work and 10 a delayed call pending. Compare builds by running them alternately.
+struct Ticking : engine::Component {
+    void Update() override { ++ticks; }
+    int ticks = 0;
+};
+struct Still : engine::Component {};
+
+void BM_ComponentSteps(benchmark::State& state) {
+    engine::Log::SetStderrLevel(engine::Log::Level::Error);
+    engine::Engine world;
+    constexpr int kComponents = 600;
+    for (int i = 0; i < kComponents; ++i) {
+        Node* n = world.CreateSceneNode("n" + std::to_string(i));
+        if (i % 60 == 0) n->AddComponent<Ticking>();
+        else if (i % 60 == 30) n->AddComponent<Still>()->Invoke([] {}, 1e6f);
+        else n->AddComponent<Still>();
+    }
+    for (int i = 0; i < 3; ++i) world.Step(1.0f / 60.0f);
+    std::vector<double> us;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world.Step(1.0f / 60.0f);
+        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    std::sort(us.begin(), us.end());
+    const double median = us.empty() ? 0.0 : us[us.size() / 2];
+    state.counters["median_us"] = median;
+    state.counters["ns_per_component"] = median * 1000.0 / kComponents;
+}
+BENCHMARK(BM_ComponentSteps)->MinTime(1.0);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -11,14 +11,9 @@
 #include "engine/core/Context.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupSettings.h"
 
-namespace {
-struct PlayModeChoice {
-    std::optional<engine::PlayMode> mode;
-};
-}  // namespace
-
-std::optional<engine::PlayMode>& Boot::PlayModeOverride() { return engine::Context::Current().Get<PlayModeChoice>().mode; }
+std::optional<engine::PlayMode> Boot::PlayModeOverride() { return engine::Context::Current().Startup().playMode; }
 
 void Boot::Configure(const nlohmann::json& settings, engine::TemplateContext& context) {
     const int mode = context.Int(settings, "PlayMode", 0);

@@ -16,7 +16,7 @@ public:
     engine::PlayMode PlayMode = engine::PlayMode::EditorSimulation;
 
     // A play mode chosen on the command line wins over the start-up scene's (empty: the scene's).
-    static std::optional<engine::PlayMode>& PlayModeOverride();
+    static std::optional<engine::PlayMode> PlayModeOverride();
 
 private:
     engine::Routine IE_Start();

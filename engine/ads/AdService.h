@@ -1,3 +1,8 @@
+// engine_ads: rewarded videos. The ad service with its desktop stand-in for a phone SDK, its
+// callbacks handed to the main thread, and the layer that shows the video.
+//
+// Options: ads.json of the built-in resources, the data folder's over it (AdSettings).
+// Depends on: engine_ui and what it depends on.
 #pragma once
 #include "engine/ads/AdSettings.h"
 #include "engine/ads/DesktopAdSdk.h"

@@ -1,6 +1,7 @@
 #include "engine/assets/AssetHandle.h"
 
 #include "engine/assets/AssetText.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 
 namespace engine {

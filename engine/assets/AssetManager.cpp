@@ -8,6 +8,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupSettings.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -18,6 +19,13 @@ namespace {
 constexpr const char* kBuiltinName = "Builtin";
 
 struct State {
+    // The roots come with the run's start-up settings (empty: the program's defaults).
+    State() {
+        const StartupSettings& startup = Context::Current().Startup();
+        builtinRoot = startup.builtinRoot;
+        contentRoot = startup.contentRoot;
+        packagesRoot = startup.packagesRoot;
+    }
     bool initialized = false;
     std::map<std::string, std::shared_ptr<Package>, std::less<>> packages;
     std::vector<std::shared_ptr<Package>> order;  // creation order, for the search roots
@@ -143,6 +151,10 @@ void AssetManager::SetContentRoot(const fs::path& root) { S().contentRoot = root
 
 fs::path AssetManager::ContentRoot() {
     if (!S().contentRoot.empty()) return S().contentRoot;
+    return DefaultContentRoot();
+}
+
+fs::path AssetManager::DefaultContentRoot() {
     const fs::path content = FindSourceContent();
     return content.empty() ? ProgramDir() / "content" : content;
 }

@@ -1,3 +1,12 @@
+// engine_assets: content. Packages (raw folders in editor simulation, built packages with a
+// SHA-256 manifest otherwise), templates and their instantiation, the built-in resources, the
+// asynchronous operation system, and content updates: a signed manifest (Ed25519) fetched with
+// libcurl and the package brought up to the published version.
+//
+// Options: the content, built-in and packages roots, the play mode, the update address and key
+//   (StartupSettings); the install's update.json (UpdateSettings); PackageOptions per package.
+// Depends on: engine_core, engine_bus, engine_storage, engine_tween, engine_input; nlohmann/json,
+//   OpenSSL's libcrypto; libcurl's headers (the library is opened when a download needs it).
 #pragma once
 #include <filesystem>
 #include <memory>
@@ -43,12 +52,17 @@ public:
 
     static void StartOperation(const std::shared_ptr<AsyncOperation>& op) { OperationSystem::StartOperation(op); }
 
+    // The roots below start as the run's start-up settings give them (empty: the defaults
+    // named here); the setters are for tools and tests that move them within a run.
     // Built-in resources: "Builtin" next to the program, else content/Builtin of the source tree.
     static void SetBuiltinRoot(const std::filesystem::path& root);
     static std::filesystem::path BuiltinRoot();
     // Folder of raw package folders used in editor simulation (content/ of the source tree).
     static void SetContentRoot(const std::filesystem::path& root);
     static std::filesystem::path ContentRoot();
+    // ContentRoot when none is set: content/ of the source tree the program was built in. Needs
+    // no engine (the program asks it before making one).
+    static std::filesystem::path DefaultContentRoot();
     // The nearest "content" folder holding "Builtin" in start or a folder above it; empty if none.
     // The defaults of both roots come from the program's folder this way.
     static std::filesystem::path FindContentAbove(const std::filesystem::path& start);

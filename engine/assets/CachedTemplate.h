@@ -2,9 +2,9 @@
 #include <memory>
 #include <string>
 
-#include "engine/assets/Template.h"
-
 namespace engine {
+
+class Template;
 
 // A template loaded by a package, counted by the handles that hold it.
 namespace detail {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/AssetText.h"
+#include "engine/assets/Template.h"
 #include "engine/core/Log.h"
 
 namespace engine {

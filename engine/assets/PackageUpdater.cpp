@@ -1,3 +1,9 @@
+// In this file:
+//   file helpers        ReadSmall, Trim, SyncPath, WriteSynced, IsVersionFolderName
+//   names and versions  CompareVersions, IsSafeFileName, ManifestFileName, SignatureFileName, Url
+//   local state         PrepareLocal, DropCurrent, SetInstalled, DownloadBytes, DoneBytes
+//   the steps           StartVersion, StartManifest, CheckManifest, StartDownload, FinishFile
+//   driving             Poll (once a frame), Switch (the finished version becomes the package)
 #include "engine/assets/PackageUpdater.h"
 
 #include <fcntl.h>

@@ -8,11 +8,28 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupSettings.h"
 
 namespace engine {
 namespace fs = std::filesystem;
 
-UpdateSettings& UpdateSettings::Current() { return Context::Current().Get<UpdateSettings>(); }
+UpdateSettings& UpdateSettings::Current() {
+    Context& context = Context::Current();
+    if (UpdateSettings* made = context.Find<UpdateSettings>()) return *made;
+    return context.Emplace<UpdateSettings>(FromStartup(context.Startup()));
+}
+
+UpdateSettings UpdateSettings::FromStartup(const StartupSettings& startup) {
+    UpdateSettings s;
+    if (!startup.builtinRoot.empty()) ApplyFile(s, startup.builtinRoot / "update.json");
+    if (!startup.updateUrl.empty()) s.url = startup.updateUrl;
+    if (!startup.updatePublicKeyPem.empty()) s.publicKeyPem = startup.updatePublicKeyPem;
+    if (!startup.dataFolder.empty()) {
+        s.cacheFolder = startup.dataFolder / "Updates";
+        s.sessionFolder = startup.dataFolder / "WebSession";
+    }
+    return s;
+}
 
 bool UpdateSettings::ReadKeyFile(const fs::path& file, std::string& pem, std::string& error) {
     std::error_code ec;

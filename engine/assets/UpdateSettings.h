@@ -5,8 +5,11 @@
 
 namespace engine {
 
+struct StartupSettings;
+
 // Where content updates come from and how they are fetched: the install's "update.json" in the
-// built-in resources, with --update-url and --update-key over it. Lives in the engine's context.
+// built-in resources, with --update-url and --update-key over it. Lives in the engine's context,
+// made from its start-up settings on first use.
 struct UpdateSettings {
     // Base address of the published versions ("https://cdn.example.com/brainpass/"); empty: none.
     std::string url;
@@ -29,6 +32,9 @@ struct UpdateSettings {
 
     // The settings of the current engine.
     static UpdateSettings& Current();
+    // The install's file (update.json in the built-in root), the command line's address and key
+    // over it, and the download folders in the data folder; what is not given stays as declared.
+    static UpdateSettings FromStartup(const StartupSettings& startup);
     // Applies a settings file over `settings`: "url", "publicKeyFile" (relative to the file's
     // folder), "connectTimeoutSeconds", "lowSpeedBytesPerSecond", "lowSpeedSeconds", "maxTransfers", "stepTimeoutSeconds", "minAverageBytesPerSecond".
     // A missing file is skipped; a bad one or a bad key costs an error line and keeps the value.

@@ -1,3 +1,10 @@
+// engine_audio: sound. Clips, audio sources on nodes and the music and sound switches; the
+// device opens on a thread of its own after the first frame and reaches the main thread in the
+// frame's MainThread step.
+//
+// Options: no device at all (Audio::DisableDevice, headless runs); a device opener for tests.
+// Depends on: engine_core, engine_bus, engine_storage, engine_tween, engine_input; SDL2;
+//   SDL_mixer's headers (the library is opened by name on the audio thread).
 #pragma once
 #include <atomic>
 #include <functional>

@@ -1,3 +1,9 @@
+// engine_bus: typed messages between parts that do not know each other. A message type is a
+// class; a send reaches its listeners before it returns, and an event group removes the
+// listeners it added together.
+//
+// Options: none.
+// Depends on: engine_core.
 #pragma once
 #include <any>
 #include <array>

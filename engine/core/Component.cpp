@@ -12,6 +12,8 @@ Component::~Component() = default;
 
 void Component::Configure(const nlohmann::json&, TemplateContext&) {}
 
+void Component::Update() { _perFrame = false; }
+
 void RunSetup(Component& c) {
     if (c._awoken || c._removed || !c._node) return;
     c._awoken = true;

@@ -35,7 +35,9 @@ public:
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void Start() {}
-    virtual void Update() {}
+    // Per-frame work. A component that does not override it is called once and then left out
+    // of the update step for good (this base version marks it as having none).
+    virtual void Update();
     virtual void OnDestroy() {}
 
     // Template settings, applied before set-up. Unknown keys are ignored by default.
@@ -78,6 +80,7 @@ private:
     bool _started = false;
     bool _removed = false;
     bool _tornDown = false;
+    bool _perFrame = true;  // until the base Update runs
     std::vector<std::unique_ptr<Slot>> _routines;
     std::vector<Delayed> _delayed;
     uint32_t _cancelCount = 0;

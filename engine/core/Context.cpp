@@ -3,12 +3,19 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/core/StartupSettings.h"
+
 namespace engine {
 namespace {
 Context* g_current = nullptr;
 }
 
-Context::Context() : _previous(g_current) { g_current = this; }
+Context::Context() : Context(StartupSettings{}) {}
+
+Context::Context(const StartupSettings& startup)
+    : _startup(std::make_unique<const StartupSettings>(startup)), _previous(g_current) {
+    g_current = this;
+}
 
 Context::~Context() {
     DestroyServices();

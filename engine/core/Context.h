@@ -6,22 +6,30 @@
 
 namespace engine {
 
+struct StartupSettings;
+
 // All engine state of one running game: the services (time, screen, input, assets, bus, audio,
 // store, physics, tweens, the game's controller, ...). A service is created in this context on
 // its first use or explicitly with Emplace, and every service is destroyed in reverse order of
-// creation when the context goes. One context is current at a time; the familiar static calls
+// creation when the context goes. A service reads how it is set up from the start-up settings
+// the context was made with, never from another service's setter, so the order in which
+// services happen to be made does not change what they do. One context is current at a time; the familiar static calls
 // (Time::time(), EventBus::SendMessage, ...) forward to the current one. A test makes its own
 // and drops it.
 class Context {
 public:
     // Becomes the current context; the previous one is current again when this one goes.
     Context();
+    explicit Context(const StartupSettings& startup);
     ~Context();
     Context(const Context&) = delete;
     Context& operator=(const Context&) = delete;
 
     static Context& Current();
     static bool HasCurrent();
+
+    // What this run was started with (every field empty when none was given, as in tests).
+    const StartupSettings& Startup() const { return *_startup; }
 
     // The service of type T, made with its default constructor on first use.
     template <class T>
@@ -70,6 +78,7 @@ private:
     void Adopt(size_t id, void* raw, std::unique_ptr<Slot> owned);
     void DropId(size_t id);
 
+    std::unique_ptr<const StartupSettings> _startup;  // first: services may read it as they go
     std::vector<void*> _byType;  // indexed by TypeId, null where absent
     struct Entry {
         size_t id;

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "engine/core/StartupSettings.h"
 #include "engine/core/Time.h"
 
 namespace engine {
@@ -13,7 +14,9 @@ namespace {
 Engine* g_current = nullptr;
 }
 
-Engine::Engine() : _wakeIn(std::numeric_limits<float>::infinity()) {
+Engine::Engine() : Engine(StartupSettings{}) {}
+
+Engine::Engine(const StartupSettings& startup) : _context(startup), _wakeIn(std::numeric_limits<float>::infinity()) {
     _sceneRoot = Node::Create("Scene");
     _persistentRoot = Node::Create("KeepAcrossScenes");
     _previous = g_current;
@@ -84,9 +87,13 @@ void Engine::RemoveDueSource(int id) {
 void Engine::WakeIn(float seconds) { _wakeIn = std::min(_wakeIn, std::max(0.0f, seconds)); }
 
 float Engine::NextDueIn() {
+    if (!_inFrame) Compact();
     float due = _wakeIn;
-    for (auto& c : Snapshot()) {
+    // DueIn calls nothing back: the list is read in place.
+    for (const Entry& e : _components) {
         if (due <= 0.0f) return 0.0f;
+        if (e.weak.expired()) continue;
+        const Component* c = e.raw;
         if (c->_removed || !c->_node || c->_node->IsDestroying()) continue;
         // Made since the last frame: its start step is due in the next one.
         if (!c->_started && c->_awoken && c->IsActiveAndEnabled()) return 0.0f;
@@ -97,28 +104,68 @@ float Engine::NextDueIn() {
     return due;
 }
 
-void Engine::Register(const std::shared_ptr<Component>& c) { _components.push_back(c); }
+void Engine::Register(const std::shared_ptr<Component>& c) { _components.push_back({c.get(), c}); }
 
-std::vector<std::shared_ptr<Component>> Engine::Snapshot() {
-    std::vector<std::shared_ptr<Component>> out;
-    out.reserve(_components.size());
-    size_t live = 0;
-    for (auto& w : _components) {
-        if (auto c = w.lock()) {
-            out.push_back(std::move(c));
-            _components[live++] = w;
-        }
-    }
-    _components.resize(live);
-    return out;
+void Engine::Compact() {
+    std::erase_if(_components, [](const Entry& e) { return e.weak.expired(); });
+}
+
+size_t Engine::PerFrameComponents() const {
+    return static_cast<size_t>(std::count_if(_components.begin(), _components.end(), [](const Entry& e) {
+        return !e.weak.expired() && e.raw->_perFrame && !e.raw->_removed;
+    }));
 }
 
 void Engine::ForEachComponent(const std::function<void(Component&)>& fn) {
-    for (auto& c : Snapshot())
+    // The one snapshot: fn may make, destroy or reach anything.
+    if (!_inFrame) Compact();
+    std::vector<std::shared_ptr<Component>> all;
+    all.reserve(_components.size());
+    for (const Entry& e : _components)
+        if (auto c = e.weak.lock()) all.push_back(std::move(c));
+    for (auto& c : all)
         if (!c->_removed) fn(*c);
 }
 
+void Engine::StartStep() {
+    // Components created since the last frame (and ones that were hidden until now).
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i].raw;
+        if (_components[i].weak.expired() || c->_started || !c->_awoken || c->_removed) continue;
+        if (!c->IsActiveAndEnabled() || c->_node->IsDestroying()) continue;
+        const auto hold = _components[i].weak.lock();
+        c->_started = true;
+        c->Start();
+    }
+}
+
+void Engine::UpdateStep() {
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i].raw;
+        if (_components[i].weak.expired() || !c->_perFrame || !c->_started || c->_removed) continue;
+        if (!c->IsActiveAndEnabled() || c->_node->IsDestroying()) continue;
+        const auto hold = _components[i].weak.lock();
+        c->Update();
+    }
+}
+
+void Engine::TimedStep() {
+    // Routines and delayed calls; most components have neither.
+    const size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = _components[i].raw;
+        if (_components[i].weak.expired() || (c->_routines.empty() && c->_delayed.empty())) continue;
+        if (c->_removed || !c->_node || c->_node->IsDestroying()) continue;
+        const auto hold = _components[i].weak.lock();
+        if (c->_node->ActiveInHierarchy()) c->TickRoutines();
+        c->TickDelayed();
+    }
+}
+
 void Engine::Step(float dt) {
+    Compact();
     _inFrame = true;
     Time::Clock& clock = Time::State();
     clock.deltaTime = dt;
@@ -131,21 +178,9 @@ void Engine::Step(float dt) {
     RunHooks(FrameStep::Pointer);
     RunHooks(FrameStep::MainThread);
 
-    // Start step of components created since the last frame (and of ones that were hidden until now).
-    for (auto& c : Snapshot()) {
-        if (c->_started || !c->_awoken || c->_removed || !c->IsActiveAndEnabled() || c->_node->IsDestroying()) continue;
-        c->_started = true;
-        c->Start();
-    }
-    for (auto& c : Snapshot()) {
-        if (!c->_started || c->_removed || !c->IsActiveAndEnabled() || c->_node->IsDestroying()) continue;
-        c->Update();
-    }
-    for (auto& c : Snapshot()) {
-        if (c->_removed || !c->_node || c->_node->IsDestroying()) continue;
-        if (c->_node->ActiveInHierarchy()) c->TickRoutines();
-        c->TickDelayed();
-    }
+    StartStep();
+    UpdateStep();
+    TimedStep();
 
     RunHooks(FrameStep::Tweens);
     FlushDestroyed();

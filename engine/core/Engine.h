@@ -1,3 +1,14 @@
+// engine_core: the world and its frame. Nodes and components with their lifecycle, the engine's
+// frame loop (events, physics, pointer, start, update, routines, tweens, destroy, draw), its
+// context of services, time, the screen's reference size, files named by path (FileResolver,
+// FileRead, FileWrite), the component registry templates use, node look-ups, logging, the
+// random source and shared libraries opened by name.
+//
+// Options: StartupSettings given to the Engine (roots, data folder, play mode, update address
+//   and key, animation, sprite cache folder), read by each service when made; the target frame
+//   rate and running in the background (Engine); log levels and file (Log).
+// Depends on: the C++ standard library, nlohmann/json (template settings; headers take
+//   json_fwd.hpp), threads and libdl. No other engine module.
 #pragma once
 #include <array>
 #include <functional>
@@ -23,6 +34,8 @@ enum class FrameStep { Events, Physics, Pointer, MainThread, Tweens, Draw, Count
 class Engine {
 public:
     Engine();
+    // An engine whose context starts with these settings (the program's command line and install).
+    explicit Engine(const StartupSettings& startup);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -79,6 +92,9 @@ public:
 
     // Visits every live component in creation order (snapshot, safe against changes).
     void ForEachComponent(const std::function<void(Component&)>& fn);
+    // Live components the update step still calls: those whose Update has not yet shown it has
+    // no per-frame work (the base Update says so the first time it runs).
+    size_t PerFrameComponents() const;
 
     // Runs the tear-down of every pending destroy now (also used at shutdown).
     void FlushDestroyed();
@@ -90,13 +106,25 @@ private:
     void RequestDestroy(Node* node);
     void RequestDestroy(Component* c);
     void TearDown(Component& c);
-    std::vector<std::shared_ptr<Component>> Snapshot();
+    // Drops the entries of components that are gone; never while a step walks the list.
+    void Compact();
+    void StartStep();
+    void UpdateStep();
+    void TimedStep();
     void RunHooks(FrameStep step);
 
     Context _context;  // first: made before and gone after everything else here
     std::shared_ptr<Node> _sceneRoot;
     std::shared_ptr<Node> _persistentRoot;
-    std::vector<std::weak_ptr<Component>> _components;
+    // Every registered component in creation order. The raw pointer is read only while the
+    // weak one has not expired, so a step checks a component without taking a reference and
+    // takes one only to call it. Steps walk it by index up to the size they began with:
+    // components made during a step wait for the next one, as with a snapshot.
+    struct Entry {
+        Component* raw;
+        std::weak_ptr<Component> weak;
+    };
+    std::vector<Entry> _components;
     std::vector<std::weak_ptr<Node>> _pendingNodes;
     std::vector<std::weak_ptr<Component>> _pendingComponents;
     struct Hook {

@@ -7,10 +7,17 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/StartupSettings.h"
 
 namespace engine {
 namespace {
 struct Roots {
+    // Until a package is ready only the built-in resources resolve (the start-up scene's sounds,
+    // the update window's sprites).
+    Roots() {
+        const std::filesystem::path& builtin = Context::Current().Startup().builtinRoot;
+        if (!builtin.empty()) roots.push_back(builtin);
+    }
     std::vector<std::filesystem::path> roots;
     uint64_t generation = 1;
     // By folder, absolute and normal; guarded, as a clip may be read off the main thread.

@@ -1,5 +1,7 @@
 #include "engine/core/TemplateContext.h"
 
+#include <nlohmann/json.hpp>
+
 #include <cctype>
 #include <cstdlib>
 

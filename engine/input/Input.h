@@ -1,3 +1,9 @@
+// engine_input: the pointer and the keyboard of the current frame. Device events and injected
+// ones (scenarios, the monkey) share one queue, applied in the frame's event step; the pointer
+// handler interfaces components implement are declared here.
+//
+// Options: none.
+// Depends on: engine_core.
 #pragma once
 #include <optional>
 #include <set>

@@ -1,5 +1,7 @@
 #include "engine/physics/BoxCollider2D.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/TemplateContext.h"
 
 namespace engine {

@@ -1,5 +1,7 @@
 #include "engine/physics/CircleCollider2D.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/TemplateContext.h"
 
 namespace engine {

@@ -1,3 +1,9 @@
+// engine_physics: 2D triggers. Box and circle colliders and rigid bodies on nodes, stepped in
+// Box2D each frame from their nodes' poses; enter and exit events go to the nodes' components
+// after the step.
+//
+// Options: none (100 canvas units are a Box2D metre).
+// Depends on: engine_core, engine_bus, engine_storage, engine_tween, engine_input; Box2D.
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -1,3 +1,9 @@
+// engine_platform: where the engine runs. The SDL window (placement remembered, full screen,
+// idle sleep) and the headless offscreen target, each owning the main loop and the renderer;
+// the registration of every engine component type.
+//
+// Options: the window or offscreen size, drawing every headless frame, the placement file.
+// Depends on: every engine module below it; SDL2.
 #pragma once
 #include <SDL.h>
 

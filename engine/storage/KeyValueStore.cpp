@@ -1,3 +1,9 @@
+// In this file:
+//   key spelling        IsValidUtf8, ToHex, FromHex (keys that are not UTF-8 are kept as hex)
+//   entries             ParseEntry, WriteEntry (one typed value of store.json)
+//   the store           Open, Close, Instance, the typed getters and setters
+//   reading             Load, SetUnreadable, SetDamaged (a bad file is kept aside, never lost)
+//   writing             Save (a temporary file, synced, renamed over the old one)
 #include "engine/storage/KeyValueStore.h"
 
 #include <cassert>

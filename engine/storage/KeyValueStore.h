@@ -1,3 +1,9 @@
+// engine_storage: what the player keeps. The key-value store (store.json, written so that a
+// crash never leaves half a file) and the data folder it lives in (DataFolder: the player's,
+// one given on the command line, or a fresh temporary one).
+//
+// Options: the data folder (StartupSettings::dataFolder, --data-dir).
+// Depends on: engine_core, SDL2 (the platform's preference folder), nlohmann/json.
 #pragma once
 #include <cstddef>
 #include <cstdint>

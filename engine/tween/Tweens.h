@@ -1,3 +1,8 @@
+// engine_tween: nodes moved over time. Tweens of a node's local position (all axes or one),
+// with eases, sequences and completion callbacks, advanced in the frame's tween step.
+//
+// Options: none (each tween carries its own duration, ease and delay).
+// Depends on: engine_core.
 #pragma once
 #include <cstddef>
 #include <memory>

@@ -1,5 +1,7 @@
 #include "engine/ui/LineRenderer.h"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 
 #include "engine/core/TemplateContext.h"

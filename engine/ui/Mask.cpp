@@ -1,5 +1,7 @@
 #include "engine/ui/Mask.h"
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Screen.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
+#include "engine/core/StartupSettings.h"
 
 namespace engine {
 namespace fs = std::filesystem;
@@ -66,8 +67,11 @@ uint64_t Checksum(const void* data, size_t n, uint64_t h) {
 
 RasterDiskCache::State& RasterDiskCache::Get() { return Context::Current().Get<State>(); }
 
-void RasterDiskCache::SetFolder(const fs::path& folder, size_t maxBytes) {
-    State& s = Get();
+RasterDiskCache::State::State() { Open(*this, Context::Current().Startup().rasterCacheFolder, kDefaultMaxBytes); }
+
+void RasterDiskCache::SetFolder(const fs::path& folder, size_t maxBytes) { Open(Get(), folder, maxBytes); }
+
+void RasterDiskCache::Open(State& s, const fs::path& folder, size_t maxBytes) {
     s.folder.clear();
     s.maxBytes = maxBytes;
     if (folder.empty()) return;

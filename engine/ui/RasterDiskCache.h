@@ -37,7 +37,8 @@ public:
     };
     static constexpr size_t kDefaultMaxBytes = 64u << 20;
 
-    // Turns the cache on in this folder (made when missing); an empty path turns it off.
+    // Turns the cache on in this folder (made when missing); an empty path turns it off. The
+    // program names its folder in the start-up settings; this is for tests and tools.
     static void SetFolder(const std::filesystem::path& folder, size_t maxBytes = kDefaultMaxBytes);
     static bool Enabled();
 
@@ -64,11 +65,13 @@ public:
 
 private:
     struct State {
+        State();  // in the start-up settings' folder, if they name one
         std::filesystem::path folder;
         size_t maxBytes = kDefaultMaxBytes;
         Stats stats;
     };
     static State& Get();
+    static void Open(State& s, const std::filesystem::path& folder, size_t maxBytes);
     static void Trim(State& s);
 };
 

@@ -31,18 +31,19 @@ const std::vector<std::string>& PatchOperation::StartupLocations() {
 
 engine::PackageUpdater& PatchOperation::MakeUpdater() {
     if (_updater) return *_updater;
-    engine::UpdateSettings& settings = engine::UpdateSettings::Current();
-    // The program sets both; anything else that runs the flow gets the player's data folder.
-    if (settings.cacheFolder.empty()) settings.cacheFolder = engine::DataFolder::Resolve(std::nullopt) / "Updates";
-    if (settings.sessionFolder.empty()) settings.sessionFolder = engine::DataFolder::Resolve(std::nullopt) / "WebSession";
+    const engine::UpdateSettings& settings = engine::UpdateSettings::Current();
+    // The program's settings name both; a flow run without a data folder uses the player's.
+    const auto folder = [](const std::filesystem::path& given, const char* name) {
+        return given.empty() ? engine::DataFolder::Resolve(std::nullopt) / name : given;
+    };
     std::filesystem::path cache;
     if (_playMode == engine::PlayMode::Web) {
         // The web mode keeps nothing between runs: its downloads start from an empty folder.
-        cache = settings.sessionFolder / _packageName;
+        cache = folder(settings.sessionFolder, "WebSession") / _packageName;
         std::error_code ec;
         std::filesystem::remove_all(cache, ec);
     } else {
-        cache = settings.cacheFolder / _packageName;
+        cache = folder(settings.cacheFolder, "Updates") / _packageName;
     }
     _updater = std::make_unique<engine::PackageUpdater>(_packageName, settings, cache,
                                                         engine::AssetManager::PackagesRoot() / _packageName);

@@ -1,5 +1,7 @@
 #include "Tool/BackKeyListener.h"
 
+#include <nlohmann/json.hpp>
+
 #include <SDL_keycode.h>
 
 #include "engine/core/TemplateContext.h"

@@ -95,6 +95,29 @@ TEST_F(Lifecycle, HidingAndShowingReachesTheWholeSubtree) {
     EXPECT_EQ(_journal.lines, (Lines{"w.Update", "p.Update"}));
 }
 
+// A component with no Update of its own is left out of the update step after its first frame;
+// one started later (hidden until now) still updates in creation order, and the routines and
+// delayed calls of a component without Update still run.
+TEST_F(Lifecycle, OnlyComponentsWithAnUpdateAreCalledEachFrame) {
+    struct Plain : engine::Component {};
+    engine::Node* shownLater = NewNode("later");
+    shownLater->SetActive(false);
+    Add(shownLater, "later");
+    std::vector<Plain*> plain;
+    for (int i = 0; i < 40; ++i) plain.push_back(NewNode("plain" + std::to_string(i))->AddComponent<Plain>());
+    Add(NewNode("r"), "r");
+    int fired = 0;
+    plain[7]->Invoke([&fired] { ++fired; }, 2.5f * coretest::kFrame);
+    Frames(1);
+    EXPECT_EQ(World().PerFrameComponents(), 2u) << "the two recorders: one updating, one waiting to be shown";
+    shownLater->SetActive(true);
+    _journal.Clear();
+    Frames(2);
+    EXPECT_EQ(_journal.lines, (Lines{"later.Start", "later.Update", "r.Update", "later.Update", "r.Update"}));
+    EXPECT_EQ(fired, 1) << "a delayed call of a component without Update";
+    EXPECT_EQ(World().PerFrameComponents(), 2u);
+}
+
 TEST_F(Lifecycle, DisabledComponentGetsNoUpdate) {
     Recorder* r = Add(NewNode("n"), "r");
     Frames(1);
