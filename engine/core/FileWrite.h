@@ -1,12 +1,28 @@
 #pragma once
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
-// Writes text to "<file>.tmp" and renames it over file, so a reader sees the old or the new
-// contents, never a half-written file. False with `error` naming the file; the temporary file
-// does not stay behind.
+// Creates `file` afresh for writing and returns its descriptor (mode `mode`, close-on-exec), or
+// -1 with `error` set to "<file>: cannot be created: <why>". Exclusive and never through a link
+// (O_CREAT|O_EXCL|O_NOFOLLOW): whatever already sits under the name (a leftover of a killed run,
+// a link planted there, an empty folder) is removed first, never written through nor renamed
+// in. Every temporary or download file in the data folder is made this way.
+int CreateFreshFile(const std::filesystem::path& file, std::string& error, int mode = 0600);
+
+// Opens a file made by CreateFreshFile to append to (a download resumed): never through a link,
+// a regular file only, without blocking. -1 with `error` set otherwise; nothing is created.
+int OpenOwnFileToAppend(const std::filesystem::path& file, std::string& error);
+
+// Writes every byte of `bytes` to `fd`, going on after a signal or a short write. False with
+// errno set on the first failure.
+bool WriteAll(int fd, std::string_view bytes);
+
+// Writes text to "<file>.tmp" (made with CreateFreshFile), syncs it and renames it over file, so
+// a reader sees the old or the new contents, never a half-written file. False with `error`
+// naming the file; the temporary file does not stay behind.
 bool WriteFileAtomically(const std::filesystem::path& file, const std::string& text, std::string& error);
 
 }  // namespace engine
