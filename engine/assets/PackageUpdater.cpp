@@ -12,6 +12,8 @@
 
 #include "engine/assets/Ed25519.h"
 #include "engine/assets/Sha256.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -29,9 +31,12 @@ constexpr std::uint64_t kSignatureFileCap = 256;
 // No content file comes near this; it keeps the totals shown to the player far from overflow.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
+// Empty when missing, not a regular file (a FIFO would block start-up) or larger than any
+// manifest; every caller reads empty as absent or damaged.
 std::string ReadSmall(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text, why;
+    if (!ReadRegularFile(file, 16 * 1024 * 1024, text, why)) return {};
+    return text;
 }
 
 std::string Trim(std::string s) {
@@ -52,13 +57,11 @@ bool SyncPath(const fs::path& path, bool directory) {
 }
 
 bool WriteSynced(const fs::path& file, const std::string& text) {
-    {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) return false;
-    }
-    return SyncPath(file, false);
+    std::string error;
+    const int fd = CreateFreshFile(file, error, 0644);
+    if (fd < 0) return false;
+    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
 }
 
 bool IsVersionFolderName(const std::string& name) {

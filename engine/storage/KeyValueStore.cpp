@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Context.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
@@ -330,7 +331,7 @@ void KeyValueStore::Load() {
 
     Json doc;
     try {
-        doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        doc = ParseBoundedJson(text);
     } catch (const std::exception&) {
         doc = Json(Json::value_t::discarded);
     }
