@@ -46,6 +46,43 @@ TEST_F(TemplateNumbers, NumbersAFloatCannotHoldAreRefusedWithLineAndColumn) {
     }
 }
 
+// Nesting past the JSON limit (the stack would run out in the walks over the document) and
+// positions, sizes and scales beyond any screen (pixel arithmetic on them overflows) are refused
+// at load, naming the file and the place.
+TEST_F(TemplateNumbers, TemplatesBeyondTheLimitsAreRefusedAtLoad) {
+    const std::string head = "{\"format\": \"brainpass-template/1\",\n \"root\": {\"name\": \"T\", ";
+    auto nested = [](int levels) { return std::string(levels, '[') + std::string(levels, ']'); };
+    auto setting = [&](const std::string& value) {
+        return head + "\"components\": [{\"type\": \"Probe\", \"id\": \"x\", \"n\": " + value + "}]}}";
+    };
+    const std::vector<NumberCase> cases = {
+        {"nested 300,000 deep", setting(nested(300000)), "UI/T.json: line 2, column 325: arrays and objects are nested deeper than 256"},
+        {"nested 253 deep (the limit)", setting(nested(252)), ""},
+        {"nested 254 deep", setting(nested(253)), "UI/T.json: line 2, column 325: arrays"},
+        {"brackets inside a string", setting("\"" + std::string(1000, '[') + "\""), ""},
+        {"position of 3.4e38", head + "\"position\": [3.4e38, 0]}}", "UI/T.json: root: \"position\" must lie within"},
+        {"depth of -1e6", head + "\"position\": [0, 0, -1e6]}}", "UI/T.json: root: \"position\" must lie within"},
+        {"size of 1e30", head + "\"size\": [1e30, 10]}}", "UI/T.json: root: \"size\" must lie within"},
+        {"scale of -1e5", head + "\"scale\": [1, -1e5]}}", "UI/T.json: root: \"scale\" must lie within"},
+        {"scales composing past reach", head + "\"scale\": [900, 900], \"children\": [{\"name\": \"A\", \"scale\": [900, 1], \"size\": [1, 1], "
+                                             "\"children\": [{\"name\": \"B\", \"size\": [10, 10]}]}]}}",
+         "UI/T.json: root/children[0]/children[0]: with the positions and scales above it"},
+        {"the largest of each, alone", head + "\"position\": [100000, -100000], \"size\": [100000, 1], "
+                                            "\"children\": [{\"name\": \"A\", \"scale\": [1000, 1000], \"size\": [1, 1]}]}}", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto t = engine::Template::Parse(c.text, "UI/T.json", error);
+        if (c.error.empty()) {
+            EXPECT_NE(t, nullptr) << error;
+        } else {
+            EXPECT_EQ(t, nullptr);
+            EXPECT_EQ(error.substr(0, c.error.size()), c.error) << error;
+        }
+    }
+}
+
 // Instantiates its own template below itself at set-up, as a scene component placed inside the
 // template it loads would.
 class SelfInstantiating : public engine::Component {
