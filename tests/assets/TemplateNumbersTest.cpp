@@ -83,6 +83,41 @@ TEST_F(TemplateNumbers, TemplatesBeyondTheLimitsAreRefusedAtLoad) {
     }
 }
 
+// Component settings that feed pixel arithmetic (widths, radii, cells, points) are held to the
+// same reach: the instance is refused naming the setting, and nothing is left in the scene.
+TEST_F(TemplateNumbers, ComponentSettingsBeyondReachRefuseTheInstance) {
+    struct SettingCase {
+        const char* what;
+        std::string component;
+        bool accepted;
+    };
+    const std::vector<SettingCase> cases = {
+        {"a line 3.4e38 wide", R"({"type": "LineRenderer", "width": 3.4e38, "points": [[0, 0], [10, 0]]})", false},
+        {"a line point at -1e30", R"({"type": "LineRenderer", "width": 4, "points": [[0, 0], [-1e30, 0]]})", false},
+        {"a corner radius of 1e20", R"({"type": "Image", "shape": "rounded", "radius": 1e20})", false},
+        {"a grid cell of 5e6", R"({"type": "GridLayout", "cell": [5e6, 10]})", false},
+        {"ordinary values", R"({"type": "LineRenderer", "width": 12, "points": [[0, 0], [1000000, -1000000]]})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        const auto t = engine::Template::Parse(
+            R"({"format": "brainpass-template/1", "root": {"name": "T", "components": [)" + c.component + "]}}", "UI/T.json", error);
+        ASSERT_NE(t, nullptr) << error;
+        LogCapture log;
+        const size_t before = engine.SceneRoot()->ChildCount();
+        engine::Node* made = engine::Instantiate(*t, nullptr);
+        EXPECT_EQ(made != nullptr, c.accepted);
+        if (!c.accepted) {
+            EXPECT_TRUE(log.Logged("must lie within")) << "the refusal names the limit";
+            EXPECT_EQ(engine.SceneRoot()->ChildCount(), before);
+        } else if (made) {
+            engine::Node::Destroy(made);
+            engine.Step(1.0f / 60.0f);
+        }
+    }
+}
+
 // Instantiates its own template below itself at set-up, as a scene component placed inside the
 // template it loads would.
 class SelfInstantiating : public engine::Component {
