@@ -271,12 +271,12 @@ bool GameApp::HomeShown() const {
 }
 
 bool GameApp::RunUntilHome(float seconds) {
-    const float deadline = engine::Time::time() + seconds;
+    const double deadline = engine::Time::time() + seconds;
     while (!HomeShown() && engine::Time::time() < deadline) StepFrame();
     return HomeShown();
 }
 
-float GameApp::GameTime() const { return engine::Time::time(); }
+double GameApp::GameTime() const { return engine::Time::time(); }
 int GameApp::WindowWidth() const { return engine::Screen::Width(); }
 int GameApp::WindowHeight() const { return engine::Screen::Height(); }
 

@@ -41,7 +41,7 @@ public:
 
     // ScenarioHost
     void StepFrame() override;
-    float GameTime() const override;
+    double GameTime() const override;
     int WindowWidth() const override;
     int WindowHeight() const override;
     void PointerDown(float x, float y) override;

@@ -16,7 +16,7 @@ public:
     };
     virtual ~ScenarioHost() = default;
     virtual void StepFrame() = 0;
-    virtual float GameTime() const = 0;
+    virtual double GameTime() const = 0;
     virtual int WindowWidth() const = 0;
     virtual int WindowHeight() const = 0;
     // Pointer and keys, in window pixels with the origin at the top left.

@@ -144,6 +144,15 @@ float ScenarioRunner::Number(const std::string& text) const {
     return v;
 }
 
+float ScenarioRunner::Seconds(const std::string& text, const char* command) const {
+    // An hour of game time is 216,000 frames; more is a typo that would run for hours.
+    constexpr float kMaxSeconds = 3600.0f;
+    const float v = Number(text);
+    if (v < 0 || v > kMaxSeconds)
+        throw ScriptError{std::string(command) + " needs 0 to 3600 seconds of game time, not " + text};
+    return v;
+}
+
 int ScenarioRunner::Integer(const std::string& text) const {
     char* end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 10);
@@ -283,9 +292,8 @@ void ScenarioRunner::CmdFrames(const Args& a) {
 
 void ScenarioRunner::CmdWait(const Args& a) {
     Need(a, 2, 2);
-    const float s = Number(Plain(a, 1));
-    if (s < 0) throw ScriptError{"wait needs 0 or more seconds"};
-    const float until = _host.GameTime() + s;
+    const float s = Seconds(Plain(a, 1), "wait");
+    const double until = _host.GameTime() + s;
     while (_host.GameTime() + kFrame * 0.01f < until) _host.StepFrame();
 }
 
@@ -293,8 +301,8 @@ void ScenarioRunner::CmdUntil(const Args& a) {
     Need(a, 3, 4);
     if (Plain(a, 2) != "shown") throw ScriptError{"until supports only \"shown\""};
     constexpr float kDefaultLimit = 10.0f;
-    const float limit = a.size() == 4 ? Number(Plain(a, 3)) : kDefaultLimit;
-    const float deadline = _host.GameTime() + limit;
+    const float limit = a.size() == 4 ? Seconds(Plain(a, 3), "until") : kDefaultLimit;
+    const double deadline = _host.GameTime() + limit;
     bool shown = IsShown(Resolve(Plain(a, 1), false));
     while (!shown && _host.GameTime() < deadline) {
         _host.StepFrame();
@@ -341,9 +349,8 @@ void ScenarioRunner::CmdDrag(const Args& a) {
     Point(a, at, fx, fy, true);
     Point(a, at, tx, ty, false);
     float seconds = 0.3f;
-    if (at < a.size()) seconds = Number(Plain(a, at++));
+    if (at < a.size()) seconds = Seconds(Plain(a, at++), "drag");
     if (at != a.size()) throw ScriptError{"too many words for \"drag\""};
-    if (seconds < 0) throw ScriptError{"drag needs 0 or more seconds"};
     const int steps = std::max(1, static_cast<int>(std::lround(seconds * 60.0f)));
     _host.PointerDown(fx, fy);
     _host.StepFrame();

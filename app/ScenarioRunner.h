@@ -39,6 +39,8 @@ private:
     void Point(const std::vector<std::string>& args, size_t& at, float& x, float& y, bool needShown);
     void Frames(int n);
     float Number(const std::string& text) const;
+    // A duration for `command`: 0 to an hour of game time, else a script error naming both.
+    float Seconds(const std::string& text, const char* command) const;
     int Integer(const std::string& text) const;
     void Expect(bool ok, const std::string& expected, const std::string& found);
     nlohmann::json Describe(engine::Node* node) const;

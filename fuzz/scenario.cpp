@@ -16,9 +16,9 @@ class StandInHost : public ScenarioHost {
 public:
     void StepFrame() override {
         if (++_frames > 20000) throw OutOfFrames{};
-        _time += 1.0f / 60.0f;
+        _time += 1.0 / 60.0;
     }
-    float GameTime() const override { return _time; }
+    double GameTime() const override { return _time; }
     int WindowWidth() const override { return 720; }
     int WindowHeight() const override { return 1584; }
     void PointerDown(float, float) override {}
@@ -38,7 +38,7 @@ public:
 
 private:
     int _frames = 0;
-    float _time = 0;
+    double _time = 0;
 };
 
 }  // namespace

@@ -1,16 +1,17 @@
 #include "engine/ads/AdSettings.h"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 
 namespace engine {
 namespace {
 
 constexpr const char* kTag = "ads";
+constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
 
 struct Reader {
     const nlohmann::json& j;
@@ -61,7 +62,7 @@ const char* const kKnownKeys[] = {"appId", "appName", "rewardSlot", "userId", "r
 }  // namespace
 
 bool ApplyAdSettings(AdSettings& s, const std::string& text, const std::string& file) {
-    nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+    nlohmann::json j = ParseBoundedJson(text);
     if (j.is_discarded() || !j.is_object()) {
         Log::Error(kTag, file + ": not a JSON object of settings; this file is ignored");
         return false;
@@ -118,15 +119,14 @@ AdSettings LoadAdSettings(const std::vector<std::filesystem::path>& files) {
     AdSettings s;
     for (const auto& path : files) {
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) continue;
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        if (in) text << in.rdbuf();
-        if (!in || in.bad()) {
-            Log::Error(kTag, path.string() + ": cannot be read; this file is ignored");
+        if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
+        // Settings are a few hundred bytes; the cap keeps /dev/zero or a huge file from eating memory.
+        std::string text, why;
+        if (!ReadRegularFile(path, kMaxSettingsBytes, text, why)) {
+            Log::Error(kTag, path.string() + ": " + why + "; this file is ignored");
             continue;
         }
-        ApplyAdSettings(s, text.str(), path.string());
+        ApplyAdSettings(s, text, path.string());
     }
     return s;
 }

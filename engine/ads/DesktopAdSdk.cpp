@@ -35,14 +35,14 @@ struct DesktopAdSdk::Shared {
 
     std::mutex m;
     std::condition_variable cv;
-    float clock = 0.0f;
+    double clock = 0.0;
     uint64_t pumped = 0;    // pumps asked for by the main thread
     uint64_t answered = 0;  // pumps the service thread has caught up with
     bool stop = false;
     bool busy = false;  // the service thread is running a job
     uint64_t seq = 0;
     // Work of the service thread, by due time, then by order of posting.
-    std::multimap<std::pair<float, uint64_t>, std::function<void()>> jobs;
+    std::multimap<std::pair<double, uint64_t>, std::function<void()>> jobs;
     std::vector<std::function<void()>> toMain;
     std::atomic<bool> ready{false};
     std::atomic<int> outstanding{0};
@@ -196,7 +196,7 @@ DesktopAdSdk::~DesktopAdSdk() {
     // Handed-over callbacks may hold ads whose teardown needs the engine; drop them here, on
     // the main thread, while it still exists.
     std::vector<std::function<void()>> dropped;
-    std::multimap<std::pair<float, uint64_t>, std::function<void()>> jobs;
+    std::multimap<std::pair<double, uint64_t>, std::function<void()>> jobs;
     {
         std::lock_guard lock(_shared->m);
         dropped.swap(_shared->toMain);
@@ -278,7 +278,7 @@ void DesktopAdSdk::LoadRewardVideoAd(const RewardAdRequest& request, std::shared
     });
 }
 
-void DesktopAdSdk::Pump(float now) {
+void DesktopAdSdk::Pump(double now) {
     std::vector<std::function<void()>> ready;
     {
         std::unique_lock lock(_shared->m);
@@ -295,12 +295,12 @@ void DesktopAdSdk::Pump(float now) {
     for (auto& fn : ready) fn();
 }
 
-float DesktopAdSdk::DueIn(float now) const {
+float DesktopAdSdk::DueIn(double now) const {
     std::lock_guard lock(_shared->m);
     // A job being run may hand something over at any moment; answers wait for the next pump.
     if (_shared->busy || !_shared->toMain.empty()) return 0.0f;
     if (_shared->jobs.empty()) return std::numeric_limits<float>::infinity();
-    return std::max(0.0f, _shared->jobs.begin()->first.first - now);
+    return static_cast<float>(std::max(0.0, _shared->jobs.begin()->first.first - now));
 }
 
 }  // namespace engine

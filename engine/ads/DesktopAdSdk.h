@@ -26,10 +26,10 @@ public:
 
     // Main thread, once a frame: moves the service's clock to `now` (game seconds), waits until
     // its thread has done everything due by then, and runs every callback it handed over.
-    void Pump(float now);
+    void Pump(double now);
     // Game seconds from `now` until the service has something for the main thread (infinity:
     // nothing pending), so an idle window loop can sleep until then.
-    float DueIn(float now) const;
+    float DueIn(double now) const;
 
     const AdSettings& Settings() const;
     // Loads asked for and not yet answered.

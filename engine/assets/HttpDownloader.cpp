@@ -137,7 +137,7 @@ void HttpDownloader::StartQueued() {
         std::string why;
         t.out = OpenFileForWriting(t.job.file, t.job.resume ? ExistingFile::Continue : ExistingFile::Replace, why);
         if (t.out < 0) {
-            t.status = {true, false, t.job.file.string() + ": " + why};
+            t.status = {true, false, why};
             t.status.writeFailed = true;
             continue;
         }

@@ -11,6 +11,7 @@
 #include "engine/assets/Sha256.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/FileWrite.h"
+#include "engine/core/JsonLimits.h"
 
 namespace engine {
 namespace {
@@ -48,7 +49,7 @@ std::optional<Manifest> Manifest::Parse(std::string_view text, const std::string
         error = name + ": " + why;
         return std::nullopt;
     };
-    const nlohmann::json j = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    const nlohmann::json j = ParseBoundedJson(text);
     if (j.is_discarded()) return fail("not valid JSON");
     if (!j.is_object()) return fail("top level is not an object");
     const auto package = j.find("package");

@@ -38,10 +38,11 @@ constexpr std::uint64_t kSignatureFileCap = 256;
 // No content file comes near this; it keeps the totals shown to the player far from overflow.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
-// Never blocks on a FIFO and never reads more than `cap`: anything else reads as empty.
-std::string ReadSmall(const fs::path& file, std::uint64_t cap) {
+// Empty when missing, not a regular file (a FIFO would block start-up) or larger than any
+// manifest; every caller reads empty as absent or damaged.
+std::string ReadSmall(const fs::path& file) {
     std::string text, why;
-    if (!ReadRegularFile(file, static_cast<std::size_t>(cap), text, why)) return {};
+    if (!ReadRegularFile(file, 16 * 1024 * 1024, text, why)) return {};
     return text;
 }
 
@@ -62,19 +63,12 @@ bool SyncPath(const fs::path& path, bool directory) {
     return ok;
 }
 
-// Written through OpenFileForWriting, so a link planted under the name is replaced, not followed.
+// Made with CreateFreshFile, so a link planted under the name is replaced, not followed.
 bool WriteSynced(const fs::path& file, const std::string& text) {
-    std::string why;
-    const int fd = OpenFileForWriting(file, ExistingFile::Replace, why);
+    std::string error;
+    const int fd = CreateFreshFile(file, error, 0644);
     if (fd < 0) return false;
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
-        if (w < 0 && errno == EINTR) continue;
-        ok = w > 0;
-        if (ok) done += static_cast<size_t>(w);
-    }
-    ok = ::fsync(fd) == 0 && ok;
+    const bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
     return ::close(fd) == 0 && ok;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Engine.h"
 #include "engine/core/FileResolver.h"
+#include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 
@@ -20,6 +21,12 @@ using nlohmann::json;
 
 // Deeper trees than this are surely a mistake, and recursion must stay bounded.
 constexpr int kMaxDepth = 64;
+// Sane reach of a template, in pixels: our screens are a few thousand pixels across. Positions
+// and sizes beyond it, or scales that compose beyond it, are mistakes or attacks, and pixel
+// arithmetic on them overflows.
+constexpr double kMaxCoordinate = 100000.0;
+constexpr double kMaxScale = 1000.0;
+constexpr double kMaxReach = 1000000.0;
 // Templates are a few kilobytes; far more is not one.
 constexpr size_t kMaxFileBytes = 16 * 1024 * 1024;
 
@@ -102,7 +109,7 @@ public:
             return Fail("", std::string("\"format\" must be \"") + Template::kFormat + "\"");
         auto rootJson = doc.find("root");
         if (rootJson == doc.end()) return Fail("", "\"root\" is missing");
-        return ParseNode(*rootJson, "root", 0, root);
+        return ParseNode(*rootJson, "root", 0, root, Reach{0.0, 1.0});
     }
 
 private:
@@ -115,7 +122,20 @@ private:
         return true;
     }
 
-    bool ParseNode(const json& j, const std::string& place, int depth, TemplateNode& node) {
+    static double Largest(std::initializer_list<float> values) {
+        double m = 0.0;
+        for (float v : values) m = std::max(m, std::fabs(static_cast<double>(v)));
+        return m;
+    }
+
+    // Where a node and its subtree can reach from the template's root: the offset of its origin
+    // and the product of the scales above and at it.
+    struct Reach {
+        double offset = 0.0;
+        double scale = 1.0;
+    };
+
+    bool ParseNode(const json& j, const std::string& place, int depth, TemplateNode& node, Reach above) {
         node.place = place;
         if (depth > kMaxDepth) return Fail(place, "nodes are nested deeper than " + std::to_string(kMaxDepth));
         if (!j.is_object()) return Fail(place, "a node must be an object");
@@ -139,13 +159,16 @@ private:
                 node.active = value.get<bool>();
             } else if (key == "position") {
                 if (!ReadVec(value, 2, 3, v)) return Fail(place, "\"position\" must be [x, y] or [x, y, z]");
+                if (Largest({v[0], v[1], v[2]}) > kMaxCoordinate) return Fail(place, "\"position\" must lie within ±100000");
                 node.position = {v[0], v[1], v[2]};
             } else if (key == "size") {
                 if (!ReadVec(value, 2, 2, v)) return Fail(place, "\"size\" must be [w, h]");
+                if (Largest({v[0], v[1]}) > kMaxCoordinate) return Fail(place, "\"size\" must lie within ±100000");
                 node.size = {v[0], v[1]};
             } else if (key == "scale") {
                 v[2] = 1.0f;
                 if (!ReadVec(value, 2, 3, v)) return Fail(place, "\"scale\" must be [x, y] or [x, y, z]");
+                if (Largest({v[0], v[1], v[2]}) > kMaxScale) return Fail(place, "\"scale\" must lie within ±1000");
                 node.scale = {v[0], v[1], v[2]};
             } else if (key == "rotation") {
                 if (!value.is_number()) return Fail(place, "\"rotation\" must be a number");
@@ -158,15 +181,25 @@ private:
                     node.components.push_back(std::move(c));
                 }
             } else if (key == "children") {
-                if (!value.is_array()) return Fail(place, "\"children\" must be an array");
-                for (size_t i = 0; i < value.size(); ++i) {
-                    TemplateNode child;
-                    if (!ParseNode(value[i], place + "/children[" + std::to_string(i) + "]", depth + 1, child)) return false;
-                    node.children.push_back(std::move(child));
-                }
+                continue;  // once this node's own keys are known
             } else {
                 // A misspelt key would otherwise be dropped without a word.
                 return Fail(place, "unknown key " + Quoted(key));
+            }
+        }
+        // Each key is in range; composed down the tree they must stay in reach as well.
+        const Reach here{above.offset + Largest({node.position.x, node.position.y, node.position.z}) * above.scale,
+                         above.scale * Largest({node.scale.x, node.scale.y, node.scale.z})};
+        if (here.offset + Largest({node.size.x, node.size.y}) * here.scale > kMaxReach)
+            return Fail(place, "with the positions and scales above it, the node reaches beyond 1000000 pixels");
+        auto children = j.find("children");
+        if (children != j.end()) {
+            if (!children->is_array()) return Fail(place, "\"children\" must be an array");
+            for (size_t i = 0; i < children->size(); ++i) {
+                TemplateNode child;
+                if (!ParseNode((*children)[i], place + "/children[" + std::to_string(i) + "]", depth + 1, child, here))
+                    return false;
+                node.children.push_back(std::move(child));
             }
         }
         return true;
@@ -284,8 +317,18 @@ bool Template::CheckNumbers(std::string_view text, const std::string& file, std:
     return false;
 }
 
+bool Template::CheckNesting(std::string_view text, const std::string& file, std::string& error) {
+    const size_t at = FindTooDeepJson(text);
+    if (at == std::string_view::npos) return true;
+    size_t line = 1, column = 1;
+    LineColumn(text, at, line, column);
+    error = file + ": line " + std::to_string(line) + ", column " + std::to_string(column) +
+            ": arrays and objects are nested deeper than " + std::to_string(kMaxJsonNesting) + " levels";
+    return false;
+}
+
 std::shared_ptr<const Template> Template::Parse(std::string_view text, const std::string& file, std::string& error) {
-    if (!CheckNumbers(text, file, error)) return nullptr;
+    if (!CheckNesting(text, file, error) || !CheckNumbers(text, file, error)) return nullptr;
     json doc;
     try {
         doc = json::parse(text.begin(), text.end());

@@ -45,6 +45,9 @@ public:
     // Refuses a number a 32-bit float cannot hold (1e999, 1e39) with file, line and column. Parse
     // runs it first; the package builder runs it on the text of every template.
     static bool CheckNumbers(std::string_view text, const std::string& file, std::string& error);
+    // Refuses arrays and objects nested deeper than the JSON limit, with file, line and column
+    // of the bracket that goes too deep. Parse runs it first; so does the package builder.
+    static bool CheckNesting(std::string_view text, const std::string& file, std::string& error);
     // Checks already-parsed JSON the same way (the package builder uses this).
     static std::shared_ptr<const Template> FromJson(const nlohmann::json& json, const std::string& file, std::string& error);
     // Reads and parses a file; `file` is the name used in messages.

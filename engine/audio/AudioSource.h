@@ -34,7 +34,7 @@ public:
     // How many times Play started the clip.
     int PlayCount() const { return _playCount; }
     // Game time of the latest start; -1 before the first.
-    float LastStartTime() const { return _startTime; }
+    double LastStartTime() const { return _startTime; }
     // Length of the clip in seconds; 0 without a clip.
     float ClipLength() const;
     // The mixer channel of this source; -1 before set-up and after tear-down.
@@ -59,7 +59,7 @@ private:
     bool _playOnAwake = false;
     bool _playing = false;
     int _playCount = 0;
-    float _startTime = -1.0f;
+    double _startTime = -1.0;
     int _channel = -1;
 };
 

@@ -95,7 +95,7 @@ void Component::TickRoutines() {
 
 void Component::TickDelayed() {
     if (_delayed.empty()) return;
-    const float now = Time::time();
+    const double now = Time::time();
     std::vector<std::function<void()>> due;
     for (auto it = _delayed.begin(); it != _delayed.end();) {
         if (it->dueAt <= now) {
@@ -119,8 +119,8 @@ float Component::DueIn() const {
     if (_node && _node->ActiveInHierarchy())
         for (const auto& s : _routines)
             if (!s->stopped) due = std::min(due, s->routine.DueIn());
-    const float now = Time::time();
-    for (const auto& d : _delayed) due = std::min(due, std::max(0.0f, d.dueAt - now));
+    const double now = Time::time();
+    for (const auto& d : _delayed) due = std::min(due, static_cast<float>(std::max(0.0, d.dueAt - now)));
     return due;
 }
 

@@ -66,7 +66,7 @@ private:
         bool stopped = false;
     };
     struct Delayed {
-        float dueAt;
+        double dueAt;
         std::function<void()> fn;
     };
     void TickRoutines();

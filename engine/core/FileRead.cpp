@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include <fcntl.h>
@@ -48,6 +49,42 @@ bool ReadRegularFile(const std::filesystem::path& path, std::size_t maxBytes, st
         return false;
     }
     text.resize(got);
+    return true;
+}
+
+int OpenRegularFile(const std::filesystem::path& path, std::size_t maxBytes, std::size_t& size, std::string& error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = errno == ENOENT ? std::string("cannot be read") : std::string("cannot be read: ") + std::strerror(errno);
+        return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        error = "is not a regular file";
+        return -1;
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        ::close(fd);
+        error = "is larger than " + std::to_string(maxBytes) + " bytes";
+        return -1;
+    }
+    size = static_cast<std::size_t>(st.st_size);
+    return fd;
+}
+
+bool ReadExactly(int fd, void* into, std::size_t size) {
+    auto* at = static_cast<char*>(into);
+    while (size > 0) {
+        const ssize_t n = ::read(fd, at, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        at += n;
+        size -= static_cast<std::size_t>(n);
+    }
     return true;
 }
 

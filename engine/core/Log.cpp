@@ -5,6 +5,11 @@
 #include <mutex>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "engine/core/FileWrite.h"
+
 namespace engine {
 namespace {
 struct LogState {
@@ -47,6 +52,25 @@ std::string Tagged(std::string_view prefix, std::string_view tag, std::string_vi
     out += line;
     return out;
 }
+// Appends to the log only if it is a regular file of ours and not grown past the cap; a link,
+// a FIFO (which would block the open) or a folder in its place is replaced by a fresh file, and
+// a full log is kept once as "<file>.old" before a fresh one starts.
+std::FILE* OpenLogFile(const std::string& path) {
+    constexpr off_t MaxBytes = 8 * 1024 * 1024;
+    std::string error;
+    int fd = OpenOwnFileToAppend(path, error);
+    struct stat st {};
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > MaxBytes) {
+        ::close(fd);
+        fd = -1;
+        ::rename(path.c_str(), (path + ".old").c_str());
+    }
+    if (fd < 0) fd = CreateFreshFile(path, error, 0644);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "a");
+    if (!file) ::close(fd);
+    return file;
+}
 }  // namespace
 
 void Log::Debug(std::string_view line) { Write(Level::Debug, line); }
@@ -57,7 +81,7 @@ void Log::SetFile(const std::string& path) {
     auto& s = State();
     std::lock_guard lock(s.mutex);
     if (s.file) std::fclose(s.file);
-    s.file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    s.file = path.empty() ? nullptr : OpenLogFile(path);
 }
 
 int Log::AddSink(Sink sink) {

@@ -33,7 +33,7 @@ public:
         enum class Wait { None, Frame, Seconds, Until };
         Wait wait = Wait::None;
         float seconds = 0.0f;
-        float beganAt = 0.0f;
+        double beganAt = 0.0;
         uint64_t beganFrame = 0;
         std::unique_ptr<std::function<bool()>> until;
 
@@ -139,7 +139,7 @@ inline float Routine::DueIn() const {
     if (!_h || _h.done()) return std::numeric_limits<float>::infinity();
     const auto& p = _h.promise();
     if (p.wait != promise_type::Wait::Seconds) return 0.0f;
-    return std::max(0.0f, p.beganAt + p.seconds - Time::time());
+    return static_cast<float>(std::max(0.0, p.beganAt + p.seconds - Time::time()));
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace engine {
@@ -16,11 +17,24 @@ bool ParseColor(const std::string& text, Color& out) {
     return true;
 }
 
+namespace {
+// No setting of ours comes near this (the largest is a few thousand units); widths, radii,
+// cells and points beyond it would overflow the pixel arithmetic they feed.
+constexpr float kMaxSetting = 1000000.0f;
+bool Sane(const nlohmann::json& v) { return v.is_number() && std::fabs(v.get<double>()) <= kMaxSetting; }
+}  // namespace
+
+bool TemplateContext::InRange(float v) { return std::fabs(v) <= kMaxSetting; }
+
 float TemplateContext::Float(const nlohmann::json& s, const char* key, float fallback) {
     auto it = s.find(key);
     if (it == s.end()) return fallback;
     if (!it->is_number()) {
         Fail(std::string("\"") + key + "\" must be a number");
+        return fallback;
+    }
+    if (!Sane(*it)) {
+        Fail(std::string("\"") + key + "\" must lie within ±1000000");
         return fallback;
     }
     return it->get<float>();
@@ -74,6 +88,10 @@ Vec2 TemplateContext::Vec2Value(const nlohmann::json& s, const char* key, Vec2 f
         Fail(std::string("\"") + key + "\" must be [x, y]");
         return fallback;
     }
+    if (!Sane((*it)[0]) || !Sane((*it)[1])) {
+        Fail(std::string("\"") + key + "\" must lie within ±1000000");
+        return fallback;
+    }
     return {(*it)[0].get<float>(), (*it)[1].get<float>()};
 }
 
@@ -87,6 +105,9 @@ Vec3 TemplateContext::Vec3Value(const nlohmann::json& s, const char* key, Vec3 f
     for (auto& v : *it)
         if (!v.is_number()) {
             Fail(std::string("\"") + key + "\" must hold numbers");
+            return fallback;
+        } else if (!Sane(v)) {
+            Fail(std::string("\"") + key + "\" must lie within ±1000000");
             return fallback;
         }
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), it->size() == 3 ? (*it)[2].get<float>() : fallback.z};

@@ -20,7 +20,10 @@ public:
     virtual void Fail(const std::string& message) = 0;
 
     // Typed readers: absent keys give the fallback, wrong types fail.
+    // Numbers beyond ±1000000 are refused like a value of the wrong type (Fail, fallback).
     float Float(const nlohmann::json& s, const char* key, float fallback);
+    // Whether a number a component reads itself lies in the same range.
+    static bool InRange(float v);
     int Int(const nlohmann::json& s, const char* key, int fallback);
     bool Bool(const nlohmann::json& s, const char* key, bool fallback);
     std::string String(const nlohmann::json& s, const char* key, const std::string& fallback);

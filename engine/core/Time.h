@@ -5,17 +5,19 @@
 
 namespace engine {
 
-// Game time of the running engine: the sum of frame times, 32-bit like every timer of the game.
+// Game time of the running engine: the sum of frame times. Kept in double, so it still advances
+// by a frame after years (a float stops at 2^19 s, six days, at 60 frames a second); a frame's
+// length stays a float.
 class Time {
 public:
-    static float time() { return State().time; }
+    static double time() { return State().time; }
     static float deltaTime() { return State().deltaTime; }
     static uint64_t frameCount() { return State().frameCount; }
 
 private:
     friend class Engine;
     struct Clock {
-        float time = 0.0f;
+        double time = 0.0;
         float deltaTime = 0.0f;
         uint64_t frameCount = 0;
     };

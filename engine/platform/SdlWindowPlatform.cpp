@@ -100,15 +100,17 @@ void SdlWindowPlatform::RememberPlacement(const std::filesystem::path& file, boo
             bestArea = overlap.w * overlap.h;
         }
     }
+    // A monitor that is gone: the display the window opened on instead, never a place off-screen.
+    if (best < 0) best = std::max(0, SDL_GetWindowDisplayIndex(_window));
     SDL_Rect usable{};
-    if (best >= 0 && SDL_GetDisplayUsableBounds(best, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-        wanted.w = std::min(wanted.w, usable.w);
-        wanted.h = std::min(wanted.h, usable.h);
-        wanted.x = std::clamp(wanted.x, usable.x, usable.x + usable.w - wanted.w);
-        wanted.y = std::clamp(wanted.y, usable.y, usable.y + usable.h - wanted.h);
-    }
+    if (SDL_GetDisplayUsableBounds(best, &usable) != 0) usable = {};
+    WindowPlacement fitted = *p;
+    fitted.width = wanted.w;
+    fitted.height = wanted.h;
+    fitted = fitted.FittedInto(usable.x, usable.y, usable.w, usable.h);
+    wanted = {fitted.x, fitted.y, fitted.width, fitted.height};
     if (!keepSize || wanted.w != _normalW || wanted.h != _normalH) SDL_SetWindowSize(_window, wanted.w, wanted.h);
-    if (best >= 0) SDL_SetWindowPosition(_window, wanted.x, wanted.y);
+    if (usable.w > 0 && usable.h > 0) SDL_SetWindowPosition(_window, wanted.x, wanted.y);
     if (p->maximized) SDL_MaximizeWindow(_window);
     UpdateScreenSize();
     NoteNormalPlacement();

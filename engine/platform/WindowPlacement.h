@@ -17,6 +17,10 @@ struct WindowPlacement {
     // The stored placement; nullopt when the file is absent, damaged, or holds sizes no window
     // can have (logged, except absence). Never throws.
     static std::optional<WindowPlacement> Load(const std::filesystem::path& file);
+    // The same placement made to fit a display's usable area (position and size in the same
+    // points): no larger than the area and wholly inside it, so a window saved on a monitor that
+    // is gone, or absurdly large, opens where it can be seen. An empty area changes nothing.
+    WindowPlacement FittedInto(int areaX, int areaY, int areaWidth, int areaHeight) const;
     // Writes it crash-safe (a temporary file renamed over the old one). False and logged on failure.
     bool Save(const std::filesystem::path& file) const;
 };

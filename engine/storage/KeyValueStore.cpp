@@ -23,6 +23,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Context.h"
+#include "engine/core/JsonLimits.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/storage/DataFolder.h"
 
@@ -196,19 +198,6 @@ Json WriteEntry(const std::variant<std::int32_t, float, std::string>& value) {
     return entry;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::filesystem::path dataDir) : _dataDir(std::move(dataDir)) {
@@ -285,7 +274,14 @@ void KeyValueStore::Load() {
     // A save cut short by a kill leaves its temporary file; it never holds the store.
     const std::string tmp = file.string() + TmpSuffix;
     struct stat tmpStat {};
-    if (::lstat(tmp.c_str(), &tmpStat) == 0 && !S_ISDIR(tmpStat.st_mode)) ::unlink(tmp.c_str());
+    if (::lstat(tmp.c_str(), &tmpStat) == 0) {
+        // A folder under that name would refuse every save: an empty one goes, any other is named.
+        if (!S_ISDIR(tmpStat.st_mode))
+            ::unlink(tmp.c_str());
+        else if (::rmdir(tmp.c_str()) != 0)
+            Log::Warning("store", "a folder " + tmp + " is in the way of every save (" + ErrnoText(errno) +
+                                      "); progress will not be saved until it is removed");
+    }
 
     // Non-blocking, so a FIFO in its place cannot hold start-up; the kind is checked before any read.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -341,7 +337,7 @@ void KeyValueStore::Load() {
 
     Json doc;
     try {
-        doc = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        doc = ParseBoundedJson(text);
     } catch (const std::exception&) {
         doc = Json(Json::value_t::discarded);
     }
@@ -456,10 +452,12 @@ bool KeyValueStore::Save() {
     };
     // Exclusive and not through a link: whatever already sits under the temporary name (a
     // leftover, or a link planted there) is removed, never written through nor renamed in.
-    constexpr int TmpFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    int fd = ::open(tmp.c_str(), TmpFlags, 0600);
-    if (fd < 0 && errno == EEXIST && ::unlink(tmp.c_str()) == 0) fd = ::open(tmp.c_str(), TmpFlags, 0600);
-    if (fd < 0) return fail("open " + tmp.string(), errno);
+    std::string why;
+    const int fd = CreateFreshFile(tmp, why, 0600);
+    if (fd < 0) {
+        Log::Warning("store", "could not write " + file.string() + ": " + why);
+        return false;
+    }
     if (!WriteAll(fd, text) || ::fsync(fd) != 0) {
         const int err = errno;
         ::close(fd);

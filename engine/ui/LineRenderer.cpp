@@ -50,7 +50,12 @@ void LineRenderer::Configure(const nlohmann::json& s, TemplateContext& context) 
                     context.Fail("\"points\" must be a list of [x, y] or [x, y, z]");
                     break;
                 }
-                _points.push_back({p[0].get<float>(), p[1].get<float>(), p.size() == 3 ? p[2].get<float>() : 0.0f});
+                const Vec3 q{p[0].get<float>(), p[1].get<float>(), p.size() == 3 ? p[2].get<float>() : 0.0f};
+                if (!TemplateContext::InRange(q.x) || !TemplateContext::InRange(q.y) || !TemplateContext::InRange(q.z)) {
+                    context.Fail("\"points\" must lie within ±1000000");
+                    break;
+                }
+                _points.push_back(q);
             }
         }
     }

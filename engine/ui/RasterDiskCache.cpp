@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <string_view>
+
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/Context.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupSettings.h"
 
@@ -132,15 +136,33 @@ uint64_t HeaderSum(Header hd) {
 }
 }  // namespace
 
+namespace {
+// Opens an entry the one safe way (a regular file, no blocking, no larger than the largest entry).
+struct EntryFile {
+    int fd = -1;
+    std::size_t size = 0;
+    std::string error;
+    explicit EntryFile(const fs::path& path) {
+        fd = OpenRegularFile(path, sizeof(Header) + static_cast<std::size_t>(kMaxSide) * kMaxSide * 4, size, error);
+    }
+    ~EntryFile() { Close(); }
+    EntryFile(const EntryFile&) = delete;
+    EntryFile& operator=(const EntryFile&) = delete;
+    void Close() {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    bool Read(void* into, std::size_t bytes) const { return fd >= 0 && ReadExactly(fd, into, bytes); }
+};
+}  // namespace
+
 bool RasterDiskCache::Peek(uint64_t sourceHash, int w, int h, Shape& out) {
     State& s = Get();
     if (s.folder.empty()) return false;
     const fs::path path = EntryPath(sourceHash, w, h);
-    std::ifstream in(path, std::ios::binary);
+    EntryFile in(path);
     Header hd{};
-    std::error_code ec;
-    if (!in || !in.read(reinterpret_cast<char*>(&hd), sizeof hd) || !HeaderFits(hd, sourceHash, w, h) || fs::file_size(path, ec) != EntrySize(hd) || ec)
-        return false;
+    if (!in.Read(&hd, sizeof hd) || !HeaderFits(hd, sourceHash, w, h) || in.size != EntrySize(hd)) return false;
     out = {static_cast<int>(hd.w), static_cast<int>(hd.h), hd.flags == 1, hd.aspect};
     return true;
 }
@@ -149,24 +171,26 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     State& s = Get();
     if (s.folder.empty()) return {};
     const fs::path path = EntryPath(sourceHash, w, h);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    EntryFile in(path);
+    std::error_code ec;
+    if (in.fd < 0 && !fs::exists(fs::symlink_status(path, ec))) {
         ++s.stats.misses;
         return {};
     }
-    auto reject = [&](const char* why) {
-        in.close();
-        std::error_code ec;
-        fs::remove(path, ec);
+    auto reject = [&](const std::string& why) {
+        in.Close();
+        std::error_code ignored;
+        fs::remove(path, ignored);
         ++s.stats.rejected;
         Log::Warning("ui", "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again");
         return Entry{};
     };
+    // A FIFO, a link to a device or a file far too large: not an entry we wrote.
+    if (in.fd < 0) return reject(in.error);
     Header hd{};
-    if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return reject("is cut short");
+    if (!in.Read(&hd, sizeof hd)) return reject("is cut short");
     if (!HeaderFits(hd, sourceHash, w, h)) return reject("has a bad header");
-    std::error_code ec;
-    if (fs::file_size(path, ec) != EntrySize(hd) || ec) return reject("has the wrong size");
+    if (in.size != EntrySize(hd)) return reject("has the wrong size");
     void* pixels = nullptr;
     int pitch = 0;
     const size_t row = static_cast<size_t>(hd.w) * 4;
@@ -179,12 +203,12 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     uint64_t sum = HeaderSum(hd);
     if (static_cast<size_t>(pitch) == row) {
         // Rows back to back: one read, one pass.
-        ok = static_cast<bool>(in.read(static_cast<char*>(pixels), static_cast<std::streamsize>(row * hd.h)));
+        ok = in.Read(pixels, row * hd.h);
         for (uint32_t y = 0; y < hd.h && ok; ++y) sum = Checksum(static_cast<char*>(pixels) + y * row, row, sum);
     } else {
         for (uint32_t y = 0; y < hd.h && ok; ++y) {
             char* dst = static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-            ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(row)));
+            ok = in.Read(dst, row);
             sum = Checksum(dst, row, sum);
         }
     }
@@ -222,15 +246,12 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
     fs::path tmp = path;
     tmp += ".tmp";
     bool ok = false;
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) {
-            out.write(reinterpret_cast<const char*>(&hd), sizeof hd);
-            for (int y = 0; y < argb->h; ++y)
-                out.write(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch),
-                          static_cast<std::streamsize>(row));
-            ok = static_cast<bool>(out.flush());
-        }
+    std::string error;
+    if (const int fd = CreateFreshFile(tmp, error, 0644); fd >= 0) {
+        ok = WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&hd), sizeof hd));
+        for (int y = 0; y < argb->h && ok; ++y)
+            ok = WriteAll(fd, std::string_view(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row));
+        ok = ::close(fd) == 0 && ok;
     }
     if (argb != surface) SDL_FreeSurface(argb);
     std::error_code ec;

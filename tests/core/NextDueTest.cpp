@@ -110,7 +110,7 @@ TEST_F(NextDueTest, StartStepsAreDueAndWakeRequestsLastOneFrame) {
 TEST_F(NextDueTest, SteppingByWhatIsDueEndsAWaitOnTime) {
     Waiter& w = Add();
     w.StartCoroutine(w.Seconds(1.5f));
-    const float began = engine::Time::time();
+    const double began = engine::Time::time();
     int steps = 0;
     while (!w.ended && steps < 20) {
         const float due = World().NextDueIn();
@@ -121,6 +121,25 @@ TEST_F(NextDueTest, SteppingByWhatIsDueEndsAWaitOnTime) {
     EXPECT_TRUE(w.ended);
     EXPECT_LE(steps, 3);
     EXPECT_NEAR(engine::Time::time() - began, 1.5f, kFrame);
+}
+
+// Years into a session, a frame still moves the clock on and waits and delayed calls still end:
+// time kept as a float stops advancing by a sixtieth of a second after six days.
+TEST_F(NextDueTest, WaitsStillEndYearsIntoASession) {
+    for (const float years : {0.1f, 1.0f, 30.0f}) {
+        SCOPED_TRACE(years);
+        World().Step(years * 365.0f * 86400.0f);
+        Waiter& w = Add();
+        w.StartCoroutine(w.Seconds(0.5f));
+        bool invoked = false;
+        w.Invoke([&] { invoked = true; }, 0.25f);
+        const double before = engine::Time::time();
+        Frames(1);
+        EXPECT_NEAR(engine::Time::time() - before, kFrame, 1e-6);
+        Frames(40);
+        EXPECT_TRUE(invoked);
+        EXPECT_TRUE(w.ended);
+    }
 }
 
 }  // namespace

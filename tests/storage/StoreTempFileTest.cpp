@@ -51,4 +51,28 @@ TEST(StoreTempFile, AStaleTempFileIsRemovedWhenTheStoreOpens) {
     EXPECT_EQ(Listing(dir.Path()), (std::set<std::string>{}));
 }
 
+// A folder under the temporary file's name would refuse every save: an empty one is removed when
+// the store opens, one with files in it is left alone and named, once at opening and at each save.
+TEST(StoreTempFile, AFolderInTheWayIsRemovedWhenEmptyAndNamedOtherwise) {
+    for (const bool withFiles : {false, true}) {
+        SCOPED_TRACE(withFiles ? "with a file in it" : "empty");
+        TempDir dir;
+        const auto tmp = dir.Path() / "store.json.tmp";
+        std::filesystem::create_directory(tmp);
+        if (withFiles) WriteBytes(tmp / "keep", "x");
+        LogCapture log;
+        KeyValueStore store(dir.Path());
+        EXPECT_EQ(log.Lines().size(), withFiles ? 1u : 0u);
+        store.SetInt("pass", 5);
+        EXPECT_EQ(store.Save(), !withFiles);
+        if (withFiles) {
+            ASSERT_EQ(log.Lines().size(), 2u);
+            EXPECT_NE(log.Lines()[1].find(tmp.string()), std::string::npos) << log.Lines()[1];
+            EXPECT_EQ(ReadBytes(tmp / "keep"), "x");
+        } else {
+            EXPECT_EQ(KeyValueStore(dir.Path()).GetInt("pass"), 5);
+        }
+    }
+}
+
 }  // namespace

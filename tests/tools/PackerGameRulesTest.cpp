@@ -31,6 +31,11 @@ TEST(PackerGameRules, RefusesWhatTheGameWouldRefuseNamingTheFile) {
     const std::vector<GameRuleCase> cases = {
         {"number beyond double", "UI/Pass1.json", "\"position\": [", "\"position\": [1e999, ", {"UI/Pass1.json", "line ", "1e999"}},
         {"number beyond float", "UI/Pass1.json", "\"position\": [", "\"position\": [1e39, ", {"UI/Pass1.json", "line ", "1e39"}},
+        {"nested 300,000 deep", "UI/Pass1.json", "\"position\": [",
+         "\"deep\": " + std::string(300000, '[') + std::string(300000, ']') + ", \"position\": [",
+         {"UI/Pass1.json", "line ", "nested deeper than 256"}},
+        {"nested 300,000 deep in a scene", "Scenes/scene_home.json", "", std::string(300000, '{'), {"Scenes/scene_home.json", "line 1, column 257"}},
+        {"position of 3.4e38", "UI/Pass1.json", "\"position\": [", "\"position\": [3.4e38, ", {"UI/Pass1.json", "\"position\" must lie within"}},
         {"renamed level node", "UI/Pass2.json", "\"DoorImage\"", "\"DoorImageX\"", {"UI/Pass2.json", "\"Events/Images/DoorImage\""}},
         {"renamed window node", "UI/PassUI.json", "\"PassText\"", "\"PassTextX\"", {"UI/PassUI.json", "\"Texts/PassText\""}},
     };

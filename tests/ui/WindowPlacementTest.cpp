@@ -67,6 +67,38 @@ TEST(WindowPlacementTest, ASavedPlacementReadsBack) {
     EXPECT_FALSE(std::filesystem::exists(dir.Path() / "window.json.tmp"));
 }
 
+// A placement from a monitor that is gone, or larger than the display, is fitted into the
+// usable area of the display it opens on: no larger than it and wholly inside it.
+TEST(WindowPlacementTest, APlacementIsFittedIntoTheUsableArea) {
+    struct Case {
+        const char* what;
+        int x, y, w, h;
+        int wantX, wantY, wantW, wantH;
+    };
+    // Usable area: 1920x1040 at (0, 40), a panel on top.
+    const Case cases[] = {
+        {"fits already", 100, 80, 540, 900, 100, 80, 540, 900},
+        {"from a monitor to the right", 2500, 100, 540, 900, 1380, 100, 540, 900},
+        {"from a monitor above and left", -3000, -2000, 540, 900, 0, 40, 540, 900},
+        {"larger than the display", 100, 100, 2400, 1300, 0, 40, 1920, 1040},
+        {"16384 square", 0, 0, 16384, 16384, 0, 40, 1920, 1040},
+        {"hanging off the bottom", 200, 900, 540, 900, 200, 180, 540, 900},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPlacement p;
+        p.x = c.x;
+        p.y = c.y;
+        p.width = c.w;
+        p.height = c.h;
+        const WindowPlacement f = p.FittedInto(0, 40, 1920, 1040);
+        EXPECT_EQ(f.x, c.wantX);
+        EXPECT_EQ(f.y, c.wantY);
+        EXPECT_EQ(f.width, c.wantW);
+        EXPECT_EQ(f.height, c.wantH);
+    }
+}
+
 // On SDL's dummy driver: the window takes the stored size, and writes its place when it closes.
 TEST(WindowPlacementTest, TheWindowReopensWithTheSizeItWasLeftAt) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -86,6 +118,16 @@ TEST(WindowPlacementTest, TheWindowReopensWithTheSizeItWasLeftAt) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->width, 420);
     EXPECT_EQ(saved->height, 924);
+    {
+        // Saved far larger than any display and on a monitor that is gone: fitted to this one.
+        Write(file, "{\"version\": 1, \"x\": 90000, \"y\": -90000, \"width\": 16384, \"height\": 16384}");
+        engine::SdlWindowPlatform window(360, 792);
+        SDL_Rect usable{};
+        ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0) << SDL_GetError();
+        window.RememberPlacement(file, false);
+        EXPECT_LE(engine::Screen::Width(), usable.w);
+        EXPECT_LE(engine::Screen::Height(), usable.h);
+    }
     {
         // --size keeps its own size; a damaged file changes nothing.
         Write(file, "{\"version\":");

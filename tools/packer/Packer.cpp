@@ -152,6 +152,8 @@ bool CheckJsonAndCollect(const std::vector<Entry>& entries, std::set<char32_t>& 
         const std::string file = e.source.string();
         std::string text;
         if (!ReadFile(e.source, text, error)) return false;
+        // The game's readers stop at the same depth; the walks below recurse.
+        if (!engine::Template::CheckNesting(text, file, error)) return false;
         // The game reads every template number as a float; refuse here what it would refuse.
         if (IsTemplatePath(e.rel) && !engine::Template::CheckNumbers(text, file, error)) return false;
         nlohmann::json j;

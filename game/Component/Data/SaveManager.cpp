@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "Component/Data/GameData.h"
+#include "engine/core/Context.h"
+#include "engine/ui/NoticeLayer.h"
 #include "engine/storage/KeyValueStore.h"
 
 namespace {
@@ -10,21 +12,36 @@ namespace {
 constexpr const char* PassKey = "pass";
 
 engine::KeyValueStore& Store() { return engine::KeyValueStore::Instance(); }
+
+// Whether the player has been told this session that progress is not being kept.
+struct SaveFailureTold {
+    bool told = false;
+};
+
+// A read-only or full data folder (or a page whose storage is refused) fails every save; the
+// log says why each time, the player is told once.
+void Save() {
+    if (Store().Save()) return;
+    bool& told = engine::Context::Current().Get<SaveFailureTold>().told;
+    if (told) return;
+    told = true;
+    engine::NoticeLayer::Show(SaveManager::kSaveFailedText, "Fonts/BuiltinFont.otf");
+}
 }  // namespace
 
 void SaveManager::SaveData(const std::string& key, std::int32_t value) {
     Store().SetInt(key, value);
-    Store().Save();
+    Save();
 }
 
 void SaveManager::SaveData(const std::string& key, float value) {
     Store().SetFloat(key, value);
-    Store().Save();
+    Save();
 }
 
 void SaveManager::SaveData(const std::string& key, const std::string& value) {
     Store().SetString(key, value);
-    Store().Save();
+    Save();
 }
 
 void SaveManager::SaveData(const std::string& key, const char* value) {

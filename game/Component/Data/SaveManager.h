@@ -8,6 +8,9 @@ class SaveManager {
 public:
     SaveManager() = delete;
 
+    // Shown once a session, over everything, when a save fails.
+    static constexpr const char* kSaveFailedText = "进度无法保存";
+
     static void SaveData(const std::string& key, std::int32_t value);
     static void SaveData(const std::string& key, float value);
     static void SaveData(const std::string& key, const std::string& value);

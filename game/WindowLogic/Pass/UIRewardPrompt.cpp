@@ -100,7 +100,7 @@ void UIRewardPrompt::Update() {
             _failed = true;
         } else {
             // An idle window must still wake to give up waiting.
-            engine::Engine::Current().WakeIn(kWaitLimit - (engine::Time::time() - _since));
+            engine::Engine::Current().WakeIn(static_cast<float>(kWaitLimit - (engine::Time::time() - _since)));
         }
     } else if (_watching) {
         if (errors > _errorsAtRequest) {

@@ -51,6 +51,6 @@ private:
     bool _watching = false;
     bool _failed = false;
     std::string _kind;
-    float _since = 0.0f;
+    double _since = 0.0;
     int _errorsAtRequest = 0;
 };
