@@ -94,6 +94,22 @@ void RasterDiskCache::SetFolder(const fs::path& folder, size_t maxBytes) {
 
 bool RasterDiskCache::Enabled() { return !Get().folder.empty(); }
 
+size_t RasterDiskCache::BoundFor(int w, int h) {
+#if BP_HAVE_LZ4
+    constexpr size_t kLeast = 8u << 20;
+    if (w <= 0 || h <= 0) return kLeast;
+    return std::max(kLeast, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+#else
+    (void)w;
+    (void)h;
+    return kDefaultMaxBytes;
+#endif
+}
+
+void RasterDiskCache::SetMaxBytes(size_t maxBytes) { Get().maxBytes = maxBytes; }
+
+size_t RasterDiskCache::MaxBytes() { return Get().maxBytes; }
+
 uint64_t RasterDiskCache::Hash(std::string_view bytes) { return Fnv(bytes.data(), bytes.size()); }
 
 RasterDiskCache::Stats RasterDiskCache::GetStats() { return Get().stats; }
