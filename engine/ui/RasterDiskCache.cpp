@@ -187,16 +187,26 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
         ++s.stats.misses;
         return {};
     }
-    auto reject = [&](const char* why) {
+    auto reject = [&](const char* why, bool quiet = false) {
         in.close();
         std::error_code ec;
         fs::remove(path, ec);
         ++s.stats.rejected;
-        Log::Warning("ui", "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again");
+        const std::string line = "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again";
+        if (quiet)
+            Log::Debug(line);
+        else
+            Log::Warning("ui", line);
         return Entry{};
     };
     Header hd{};
-    if (!in.read(reinterpret_cast<char*>(&hd), sizeof hd)) return reject("is cut short");
+    // An entry an earlier version wrote (its magic with another version) is expected after an
+    // update, once for each: replaced without a warning.
+    in.read(reinterpret_cast<char*>(&hd), sizeof hd);
+    const bool older = in.gcount() >= static_cast<std::streamsize>(sizeof kMagic) && std::memcmp(hd.magic, kMagic, sizeof kMagic - 2) == 0 &&
+                       std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0;
+    if (older) return reject("is of an older format", true);
+    if (!in) return reject("is cut short");
     if (!HeaderFits(hd, sourceHash, w, h)) return reject("has a bad header");
     std::error_code ec;
     if (fs::file_size(path, ec) != EntrySize(hd) || ec) return reject("has the wrong size");

@@ -123,6 +123,12 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
              }
              fs::resize_file(p, fs::file_size(p) - 1);
          }},
+        {"written by an earlier version",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(6);  // the format's version in the magic
+             f.write("04", 2);
+         }},
         {"opacity flag flipped",
          [](const fs::path& p) {
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
@@ -145,7 +151,12 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
         for (const fs::path& p : Entries(dir.Path())) damage(p);
         {
             Start second(dir.Path());
+            int warnings = 0;
+            const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view) { warnings += level == engine::Log::Level::Warning; });
             EXPECT_EQ(second.Draw(), fresh);
+            engine::Log::RemoveSink(sink);
+            // An earlier version's entries are expected after an update: replaced quietly.
+            EXPECT_EQ(warnings, std::string(name) == "written by an earlier version" ? 0 : 2);
             EXPECT_EQ(RasterDiskCache::GetStats().rejected, 2u);
             EXPECT_EQ(second.Stats().spriteRasterisations, 1u);
             EXPECT_EQ(second.Stats().shapeRasterisations, 1u);
