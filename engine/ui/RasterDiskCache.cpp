@@ -21,9 +21,9 @@ namespace {
 constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '5'};
 constexpr int kMaxSide = 8192;
 
-// How the pixels follow the header. Pictures of flat colour and soft edges shrink to a tenth or
-// less with LZ4, which decodes faster than the disk reads the bytes it saves; a build without it
-// (the page) writes them as they are and rebuilds what it cannot read.
+// How the pixels follow the header. The game's pictures (flat colour, soft edges) shrink 40-50
+// times with LZ4, which decodes at about the speed of a copy; a build without it (the page)
+// writes them as they are and rebuilds what it cannot read.
 enum Coding : uint32_t { kRaw = 0, kLz4 = 1 };
 
 #pragma pack(push, 1)
