@@ -10,7 +10,7 @@
 #include "engine/core/Context.h"
 #include "engine/core/Log.h"
 
-#if BP_HAVE_LZ4
+#ifdef BP_HAVE_LZ4
 #include <lz4.h>
 #endif
 
@@ -95,7 +95,7 @@ void RasterDiskCache::SetFolder(const fs::path& folder, size_t maxBytes) {
 bool RasterDiskCache::Enabled() { return !Get().folder.empty(); }
 
 size_t RasterDiskCache::BoundFor(int w, int h) {
-#if BP_HAVE_LZ4
+#ifdef BP_HAVE_LZ4
     constexpr size_t kLeast = 8u << 20;
     if (w <= 0 || h <= 0) return kLeast;
     return std::max(kLeast, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
@@ -145,7 +145,7 @@ namespace {
 uint64_t RawBytes(const Header& hd) { return static_cast<uint64_t>(hd.w) * hd.h * 4; }
 bool PackedFits(const Header& hd) {
     if (hd.coding == kRaw) return hd.packed == RawBytes(hd);
-#if BP_HAVE_LZ4
+#ifdef BP_HAVE_LZ4
     // The coder never makes more than its bound, so a longer one is damage.
     if (hd.coding == kLz4) return hd.packed >= 1 && hd.packed <= static_cast<uint64_t>(LZ4_compressBound(static_cast<int>(RawBytes(hd))));
 #endif
@@ -229,7 +229,7 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     if (hd.coding == kRaw) {
         ok = static_cast<bool>(in.read(dst, static_cast<std::streamsize>(raw)));
     } else {
-#if BP_HAVE_LZ4
+#ifdef BP_HAVE_LZ4
         // Not zeroed: only the pages the bytes fill become resident.
         std::unique_ptr<char[]> coded(new char[hd.packed]);
         ok = static_cast<bool>(in.read(coded.get(), static_cast<std::streamsize>(hd.packed))) &&
@@ -281,7 +281,7 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
     const char* body = pixels;
     hd.coding = kRaw;
     hd.packed = raw;
-#if BP_HAVE_LZ4
+#ifdef BP_HAVE_LZ4
     std::unique_ptr<char[]> coded;
     if (raw <= static_cast<size_t>(LZ4_MAX_INPUT_SIZE)) {
         const int bound = LZ4_compressBound(static_cast<int>(raw));
