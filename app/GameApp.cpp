@@ -35,6 +35,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/LineRenderer.h"
+#include "engine/ui/RasterDiskCache.h"
 #include "engine/core/Screen.h"
 #include "engine/ui/Text.h"
 
@@ -173,6 +174,9 @@ bool GameApp::Start(std::string& error) {
     // Letterboxed, the picture sits on the warm sand of its own backgrounds, not on black.
     _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
     _platform->Attach(*_engine);
+    // Room on disk for one pass through the game at this window's size, so a second pass
+    // rasterises nothing.
+    engine::RasterDiskCache::SetMaxBytes(engine::RasterDiskCache::BoundFor(engine::Screen::Width(), engine::Screen::Height()));
     engine::PhysicsWorld::Install(*_engine);
     engine::Tweens::Install(*_engine);
     RegisterGameComponents();

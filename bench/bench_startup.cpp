@@ -2,8 +2,9 @@
 // process start to the home window (nothing drawn), to the first drawn home frame at several
 // sizes with a cold and a warm sprite cache (timed to the line each prints at that moment; the
 // run to its exit is shown too), and the peak resident memory through levels 1-3 drawn every
-// frame. Each game run alternates with a bare run; medians of RUNS each.
-// Usage: bench_startup [RUNS]   (tab-separated lines: figure, size, game, bare, ratio)
+// frame. Each game run alternates with a bare run; medians of RUNS each. Given a walk of the
+// twenty levels for a size (walk_bench --print-script), its peak memory too, cold and warm.
+// Usage: bench_startup [RUNS [WALK WxH]]   (tab-separated lines: figure, size, game, bare, ratio)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -133,6 +134,22 @@ int main(int argc, char** argv) {
         const Run b = Launch({bare, size});
         Line("peak memory through levels 1-3, drawn", size, static_cast<double>(r.maxRssKb) / 1024.0,
              static_cast<double>(b.maxRssKb) / 1024.0, "MB");
+    }
+    // Peak memory over the walk of all twenty levels, drawn: an empty data folder, then the
+    // same sprite cache with the rest of the folder (progress) fresh, so it plays the same.
+    if (argc > 3) {
+        const std::string walk = argv[2], size = argv[3];
+        fresh();
+        for (bool warm : {false, true}) {
+            std::error_code ec;
+            for (const auto& e : std::filesystem::directory_iterator(data, ec))
+                if (e.path().filename() != "raster-cache") std::filesystem::remove_all(e.path(), ec);
+            const Run r = Launch({game, "--headless", "--draw", "--size", size, "--seed", "1", "--data-dir", data.string(), "--script", walk});
+            if (!Ok(r)) return fail("the walk of twenty levels", r);
+            const Run b = Launch({bare, size});
+            Line(warm ? "peak memory over the 20-level walk, drawn, cache warm" : "peak memory over the 20-level walk, drawn, cache cold", size,
+                 static_cast<double>(r.maxRssKb) / 1024.0, static_cast<double>(b.maxRssKb) / 1024.0, "MB");
+        }
     }
     std::filesystem::remove_all(data);
     return 0;

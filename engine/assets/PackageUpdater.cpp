@@ -38,11 +38,11 @@ constexpr std::uint64_t kSignatureFileCap = 256;
 // No content file comes near this; it keeps the totals shown to the player far from overflow.
 constexpr std::uint64_t kMaxFileBytes = std::uint64_t{1} << 30;
 
-// Empty when missing, not a regular file (a FIFO would block start-up) or larger than any
-// manifest; every caller reads empty as absent or damaged.
-std::string ReadSmall(const fs::path& file) {
+// Empty when missing, not a regular file (a FIFO would block start-up) or larger than `cap`;
+// every caller reads empty as absent or damaged.
+std::string ReadSmall(const fs::path& file, std::uint64_t cap) {
     std::string text, why;
-    if (!ReadRegularFile(file, 16 * 1024 * 1024, text, why)) return {};
+    if (!ReadRegularFile(file, static_cast<std::size_t>(cap), text, why)) return {};
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string_view>
 
 #include <unistd.h>
@@ -14,12 +15,21 @@
 #include "engine/core/Log.h"
 #include "engine/core/StartupSettings.h"
 
+#ifdef BP_HAVE_LZ4
+#include <lz4.h>
+#endif
+
 namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '4'};
+constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '5'};
 constexpr int kMaxSide = 8192;
+
+// How the pixels follow the header. The game's pictures (flat colour, soft edges) shrink 40-50
+// times with LZ4, which decodes at about the speed of a copy; a build without it (the page)
+// writes them as they are and rebuilds what it cannot read.
+enum Coding : uint32_t { kRaw = 0, kLz4 = 1 };
 
 #pragma pack(push, 1)
 struct Header {
@@ -30,10 +40,12 @@ struct Header {
     uint32_t flags;           // 1: every pixel opaque
     uint32_t format;          // SDL pixel format, 32 bits with alpha
     float aspect;
-    uint64_t checksum;        // of the pixels
+    uint32_t coding;          // Coding
+    uint64_t packed;          // bytes after the header
+    uint64_t checksum;        // of the header and the decoded pixels
 };
 #pragma pack(pop)
-static_assert(sizeof(Header) == 52);
+static_assert(sizeof(Header) == 64);
 
 // The rasteriser's own format is kept: a texture of another format blends a bit differently.
 bool KnownFormat(uint32_t f) {
@@ -90,6 +102,22 @@ void RasterDiskCache::Open(State& s, const fs::path& folder, size_t maxBytes) {
 
 bool RasterDiskCache::Enabled() { return !Get().folder.empty(); }
 
+size_t RasterDiskCache::BoundFor(int w, int h) {
+#ifdef BP_HAVE_LZ4
+    constexpr size_t kLeast = 8u << 20;
+    if (w <= 0 || h <= 0) return kLeast;
+    return std::max(kLeast, static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+#else
+    (void)w;
+    (void)h;
+    return kDefaultMaxBytes;
+#endif
+}
+
+void RasterDiskCache::SetMaxBytes(size_t maxBytes) { Get().maxBytes = maxBytes; }
+
+size_t RasterDiskCache::MaxBytes() { return Get().maxBytes; }
+
 uint64_t RasterDiskCache::Hash(std::string_view bytes) { return Fnv(bytes.data(), bytes.size()); }
 
 RasterDiskCache::Stats RasterDiskCache::GetStats() { return Get().stats; }
@@ -122,12 +150,21 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) 
 }
 
 namespace {
+uint64_t RawBytes(const Header& hd) { return static_cast<uint64_t>(hd.w) * hd.h * 4; }
+bool PackedFits(const Header& hd) {
+    if (hd.coding == kRaw) return hd.packed == RawBytes(hd);
+#ifdef BP_HAVE_LZ4
+    // The coder never makes more than its bound, so a longer one is damage.
+    if (hd.coding == kLz4) return hd.packed >= 1 && hd.packed <= static_cast<uint64_t>(LZ4_compressBound(static_cast<int>(RawBytes(hd))));
+#endif
+    return false;
+}
 bool HeaderFits(const Header& hd, uint64_t sourceHash, int w, int h) {
     return std::memcmp(hd.magic, kMagic, sizeof kMagic) == 0 && hd.sourceHash == sourceHash && hd.askedW == static_cast<uint32_t>(w) &&
            hd.askedH == static_cast<uint32_t>(h) && hd.w >= 1 && hd.h >= 1 && hd.w <= kMaxSide && hd.h <= kMaxSide && hd.flags <= 1 &&
-           KnownFormat(hd.format) && hd.aspect >= 0.0f && hd.aspect < 1e6f;
+           KnownFormat(hd.format) && hd.aspect >= 0.0f && hd.aspect < 1e6f && PackedFits(hd);
 }
-uintmax_t EntrySize(const Header& hd) { return sizeof hd + static_cast<uintmax_t>(hd.w) * hd.h * 4; }
+uintmax_t EntrySize(const Header& hd) { return sizeof hd + hd.packed; }
 // The checksum starts with the header (its own field as zero): a flipped opacity flag would
 // otherwise draw a picture with the wrong blending.
 uint64_t HeaderSum(Header hd) {
@@ -177,18 +214,26 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
         ++s.stats.misses;
         return {};
     }
-    auto reject = [&](const std::string& why) {
+    auto reject = [&](const std::string& why, bool quiet = false) {
         in.Close();
         std::error_code ignored;
         fs::remove(path, ignored);
         ++s.stats.rejected;
-        Log::Warning("ui", "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again");
+        const std::string line = "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again";
+        if (quiet)
+            Log::Debug(line);
+        else
+            Log::Warning("ui", line);
         return Entry{};
     };
     // A FIFO, a link to a device or a file far too large: not an entry we wrote.
     if (in.fd < 0) return reject(in.error);
     Header hd{};
     if (!in.Read(&hd, sizeof hd)) return reject("is cut short");
+    // An entry an earlier version wrote (its magic with another version) is expected after an
+    // update, once for each: replaced without a warning.
+    const bool older = std::memcmp(hd.magic, kMagic, sizeof kMagic - 2) == 0 && std::memcmp(hd.magic, kMagic, sizeof kMagic) != 0;
+    if (older) return reject("is of an older format", true);
     if (!HeaderFits(hd, sourceHash, w, h)) return reject("has a bad header");
     if (in.size != EntrySize(hd)) return reject("has the wrong size");
     void* pixels = nullptr;
@@ -199,19 +244,30 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
         target.close(false);
         return {};
     }
+    const size_t raw = row * hd.h;
+    char* out = static_cast<char*>(pixels);
+    const bool contiguous = static_cast<size_t>(pitch) == row;
+    // Rows back to back are decoded (or read) in place; otherwise through one whole picture.
+    std::unique_ptr<char[]> whole;
+    if (!contiguous) whole.reset(new char[raw]);
+    char* dst = contiguous ? out : whole.get();
     bool ok = true;
-    uint64_t sum = HeaderSum(hd);
-    if (static_cast<size_t>(pitch) == row) {
-        // Rows back to back: one read, one pass.
-        ok = in.Read(pixels, row * hd.h);
-        for (uint32_t y = 0; y < hd.h && ok; ++y) sum = Checksum(static_cast<char*>(pixels) + y * row, row, sum);
+    if (hd.coding == kRaw) {
+        ok = in.Read(dst, raw);
     } else {
-        for (uint32_t y = 0; y < hd.h && ok; ++y) {
-            char* dst = static_cast<char*>(pixels) + static_cast<size_t>(y) * static_cast<size_t>(pitch);
-            ok = in.Read(dst, row);
-            sum = Checksum(dst, row, sum);
-        }
+#ifdef BP_HAVE_LZ4
+        // Not zeroed: only the pages the bytes fill become resident.
+        std::unique_ptr<char[]> coded(new char[hd.packed]);
+        ok = in.Read(coded.get(), hd.packed) &&
+             LZ4_decompress_safe(coded.get(), dst, static_cast<int>(hd.packed), static_cast<int>(raw)) == static_cast<int>(raw);
+#else
+        ok = false;
+#endif
     }
+    uint64_t sum = HeaderSum(hd);
+    if (ok) sum = Checksum(dst, raw, sum);
+    if (ok && !contiguous)
+        for (uint32_t y = 0; y < hd.h; ++y) std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(pitch), dst + y * row, row);
     ok = ok && sum == hd.checksum;
     target.close(ok);
     if (!ok) return reject("does not match its checksum");
@@ -238,9 +294,34 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
     hd.format = argb->format->format;
     hd.aspect = aspect;
     const size_t row = static_cast<size_t>(argb->w) * 4;
-    uint64_t sum = HeaderSum(hd);
-    for (int y = 0; y < argb->h; ++y) sum = Checksum(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row, sum);
-    hd.checksum = sum;
+    const size_t raw = row * static_cast<size_t>(argb->h);
+    // The pixels as one block (a surface of 32 bits a pixel usually is one already).
+    const char* pixels = static_cast<const char*>(argb->pixels);
+    std::unique_ptr<char[]> whole;
+    if (static_cast<size_t>(argb->pitch) != row) {
+        whole.reset(new char[raw]);
+        for (int y = 0; y < argb->h; ++y)
+            std::memcpy(whole.get() + static_cast<size_t>(y) * row, pixels + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row);
+        pixels = whole.get();
+    }
+    const char* body = pixels;
+    hd.coding = kRaw;
+    hd.packed = raw;
+#ifdef BP_HAVE_LZ4
+    std::unique_ptr<char[]> coded;
+    if (raw <= static_cast<size_t>(LZ4_MAX_INPUT_SIZE)) {
+        const int bound = LZ4_compressBound(static_cast<int>(raw));
+        coded.reset(new char[static_cast<size_t>(bound)]);
+        const int n = LZ4_compress_default(pixels, coded.get(), static_cast<int>(raw), bound);
+        // A picture that does not shrink is kept as it is.
+        if (n > 0 && static_cast<size_t>(n) < raw) {
+            hd.coding = kLz4;
+            hd.packed = static_cast<uint64_t>(n);
+            body = coded.get();
+        }
+    }
+#endif
+    hd.checksum = Checksum(pixels, raw, HeaderSum(hd));
     // Written beside, then renamed: a crash leaves no half entry under the real name.
     const fs::path path = EntryPath(sourceHash, w, h);
     fs::path tmp = path;
@@ -248,9 +329,8 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
     bool ok = false;
     std::string error;
     if (const int fd = CreateFreshFile(tmp, error, 0644); fd >= 0) {
-        ok = WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&hd), sizeof hd));
-        for (int y = 0; y < argb->h && ok; ++y)
-            ok = WriteAll(fd, std::string_view(static_cast<const char*>(argb->pixels) + static_cast<size_t>(y) * static_cast<size_t>(argb->pitch), row));
+        ok = WriteAll(fd, std::string_view(reinterpret_cast<const char*>(&hd), sizeof hd)) &&
+             WriteAll(fd, std::string_view(body, hd.packed));
         ok = ::close(fd) == 0 && ok;
     }
     if (argb != surface) SDL_FreeSurface(argb);

@@ -41,6 +41,15 @@ public:
     // program names its folder in the start-up settings; this is for tests and tools.
     static void SetFolder(const std::filesystem::path& folder, size_t maxBytes = kDefaultMaxBytes);
     static bool Enabled();
+    // The folder's bound for a window of w x h pixels: what one pass through every screen at that
+    // size writes, with room to spare. Coded, a pass of the twenty levels takes about 1.3 bytes a
+    // window pixel at 1080x2376 and 1.8 at 720x1584 (docs/performance.md); the bound is one
+    // window of uncoded pixels (4 bytes each), 8 MB at the least. Stored uncoded (a build without
+    // LZ4) a pass needs about fifteen windows, so there the bound stays kDefaultMaxBytes.
+    static size_t BoundFor(int w, int h);
+    // A new bound, the folder trimmed to it at the next save.
+    static void SetMaxBytes(size_t maxBytes);
+    static size_t MaxBytes();
 
     // The entry for these source bytes at the size asked for; no surface when there is none
     // (or it was damaged, and is now gone).

@@ -31,6 +31,7 @@ struct GameSetup {
     std::string adSettings;  // written to ads.json in the data folder when set
     bool animate = false;    // play screen fades and panel pop-ins (--animate)
     std::optional<int> playMode;  // the start-up scene's choice when not set
+    std::filesystem::path rasterCache;  // copied in as the data folder's sprite cache when set
 };
 
 class GameHarness {
@@ -52,6 +53,7 @@ public:
         if (!setup.adSettings.empty()) std::ofstream(_data / "ads.json") << setup.adSettings;
         if (setup.beforeStart) setup.beforeStart(_data);
         if (!setup.storeText.empty()) std::ofstream(_data / engine::KeyValueStore::FileName) << setup.storeText;
+        if (!setup.rasterCache.empty()) std::filesystem::copy(setup.rasterCache, _data / "raster-cache", std::filesystem::copy_options::recursive);
         GameOptions o;
         o.headless = true;
         o.width = setup.width;

@@ -100,6 +100,35 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
              f.write(reinterpret_cast<const char*>(&huge), 4);
          }},
         {"bytes appended", [](const fs::path& p) { std::ofstream(p, std::ios::binary | std::ios::app) << "trailing"; }},
+        {"coded bytes said to be stored as they are",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(44);  // the coding
+             const uint32_t raw = 0;
+             f.write(reinterpret_cast<const char*>(&raw), 4);
+         }},
+        {"coded bytes cut short, their length too",
+         [](const fs::path& p) {
+             uint64_t packed = 0;
+             {
+                 std::ifstream f(p, std::ios::binary);
+                 f.seekg(48);  // the coded length
+                 f.read(reinterpret_cast<char*>(&packed), 8);
+             }
+             packed -= 1;
+             {
+                 std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+                 f.seekp(48);
+                 f.write(reinterpret_cast<const char*>(&packed), 8);
+             }
+             fs::resize_file(p, fs::file_size(p) - 1);
+         }},
+        {"written by an earlier version",
+         [](const fs::path& p) {
+             std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+             f.seekp(6);  // the format's version in the magic
+             f.write("04", 2);
+         }},
         {"opacity flag flipped",
          [](const fs::path& p) {
              std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
@@ -122,7 +151,12 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
         for (const fs::path& p : Entries(dir.Path())) damage(p);
         {
             Start second(dir.Path());
+            int warnings = 0;
+            const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view) { warnings += level == engine::Log::Level::Warning; });
             EXPECT_EQ(second.Draw(), fresh);
+            engine::Log::RemoveSink(sink);
+            // An earlier version's entries are expected after an update: replaced quietly.
+            EXPECT_EQ(warnings, std::string(name) == "written by an earlier version" ? 0 : 2);
             EXPECT_EQ(RasterDiskCache::GetStats().rejected, 2u);
             EXPECT_EQ(second.Stats().spriteRasterisations, 1u);
             EXPECT_EQ(second.Stats().shapeRasterisations, 1u);
@@ -136,14 +170,42 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
 }
 
 TEST(RasterDiskCacheTest, TheFolderStaysWithinItsBudget) {
+    uintmax_t both = 0;
+    {
+        TempDir dir("bp-raster");
+        Start start(dir.Path());
+        start.Draw();
+        for (const fs::path& p : Entries(dir.Path())) both += fs::file_size(p);
+    }
+    // Room for one of the two entries: the older goes.
     TempDir dir("bp-raster");
-    // Room for about one of the two entries: the older goes.
-    Start start(dir.Path(), 400u * 1024u);
+    const size_t budget = static_cast<size_t>(both - 1);
+    Start start(dir.Path(), budget);
     start.Draw();
     uintmax_t total = 0;
     for (const fs::path& p : Entries(dir.Path())) total += fs::file_size(p);
     EXPECT_EQ(Entries(dir.Path()).size(), 1u);
-    EXPECT_LE(total, 400u * 1024u);
+    EXPECT_LE(total, budget);
+}
+
+// Entries are coded: the star and the disc (flat colour, soft edges) take a small part of their
+// pixels on disk, and still draw exactly what was rasterised (the first test).
+TEST(RasterDiskCacheTest, EntriesTakeFarLessThanTheirPixels) {
+    TempDir dir("bp-raster");
+    Start start(dir.Path());
+    start.Draw();
+    const auto entries = Entries(dir.Path());
+    ASSERT_EQ(entries.size(), 2u);
+    for (const fs::path& p : entries) {
+        SCOPED_TRACE(p.filename().string());
+        std::ifstream in(p, std::ios::binary);
+        uint32_t size[2] = {};
+        in.seekg(24);  // the stored width and height
+        in.read(reinterpret_cast<char*>(size), sizeof size);
+        const uintmax_t pixels = uintmax_t{size[0]} * size[1] * 4;
+        EXPECT_GT(pixels, 100'000u);
+        EXPECT_LT(fs::file_size(p) * 4, pixels);
+    }
 }
 
 TEST(RasterDiskCacheTest, AFolderThatCannotBeMadeLeavesTheCacheOff) {
