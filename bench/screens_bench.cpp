@@ -3,8 +3,9 @@
 // dragged on level 3, a tube turned on level 7, level 10's cards flipping and shuffling and a
 // lamp dragged on level 15. Each screen is measured twice in the same run: every frame drawn in
 // full (as before change tracking), and as the engine draws it now, with something moving.
-// Usage: screens_bench [WxH] [FRAMES] [NAME]   (median and worst ms and pixels written per painted
-// frame on standard output, one line a figure; NAME: only the screens whose name contains it)
+// Usage: screens_bench [WxH] [FRAMES] [NAME] [full|changed]   (median and worst ms and pixels
+// written per painted frame on standard output, one line a figure; NAME: only the screens whose
+// name contains it; full or changed: only that way of drawing, e.g. for instruction counts)
 #include <SDL.h>
 
 #include <algorithm>
@@ -63,6 +64,7 @@ int main(int argc, char** argv) {
     }
     if (argc > 2) frames = std::max(10, std::atoi(argv[2]));
     const std::string only = argc > 3 ? argv[3] : "";
+    const std::string mode = argc > 4 ? argv[4] : "";  // full or changed: that one only
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::SetStderr(false);
@@ -117,6 +119,7 @@ int main(int argc, char** argv) {
     for (const Screen& screen : screens) {
         if (!only.empty() && std::string(screen.name).find(only) == std::string::npos) continue;
         for (bool full : {true, false}) {
+            if (!mode.empty() && mode != (full ? "full" : "changed")) continue;
             const auto data = std::filesystem::temp_directory_path() / ("bp-screens-bench-" + std::to_string(getpid()));
             std::filesystem::remove_all(data);
             std::filesystem::create_directories(data);

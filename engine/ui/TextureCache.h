@@ -1,9 +1,9 @@
 #pragma once
 // Texture cache: the textures of one SDL renderer.
 //
-// What it does: sprites rasterised per drawn size, shapes, and text blocks, all white or in
-// their own colours so that tinting never needs a new rasterisation (software renderers keep
-// a few baked tinted copies). A frame looks its textures up while its draw list is recorded
+// What it does: sprites rasterised once per design size, shapes, and text blocks, all white or
+// in their own colours so that tinting never needs a new rasterisation (software renderers keep
+// a few baked tinted copies, and turned and mirrored copies for quarter turns). A frame looks its textures up while its draw list is recorded
 // (Look*: nothing made), Prepare then touches what the list draws, lets go what it no longer
 // draws and makes what is missing, and the replay fetches them (Texture). Textures left unused
 // for a while are freed, and the least recently drawn go first past the budget.
@@ -77,7 +77,8 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // Looks for a draw list. The key keeps pointers to the strings passed in.
-    // A sprite drawn at about w x h pixels (SVG: rasterised at least that large, aspect kept).
+    // A sprite at w x h pixels (SVG: rasterised to cover that size, aspect kept, then stretched
+    // once to exactly w x h; a bitmap as stored).
     Look LookSprite(const std::string& location, int w, int h);
     // A white rounded rectangle or ellipse of a node of `size` canvas units, rasterised at w x h.
     Look LookShape(Image::Shape shape, Vec2 size, float radius, int w, int h);
