@@ -22,17 +22,13 @@ constexpr uint64_t kFnvSeed = 1469598103934665603ull;
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-bool IsUnit(Vec2 scale) { return std::abs(scale.x - 1.0f) < 1e-3f && std::abs(scale.y - 1.0f) < 1e-3f; }
 
-// Sizes of animated (scaled) sprites snap up to quarter-octave steps, so a shrinking or growing
-// node reuses a few rasterisations instead of making one per frame.
-int RasterSize(float pixels, bool exact) {
-    const float p = std::max(1.0f, pixels);
-    if (exact) return std::min(4096, static_cast<int>(std::lround(p)));
-    if (p <= 8.0f) return 8;
-    const float step = std::ceil(std::log2(p) * 4.0f) / 4.0f;
-    return std::min(4096, static_cast<int>(std::ceil(std::exp2(step))));
-}
+// A picture is rasterised once, at its design size on the fitted canvas: a scale tween, a flip
+// or a turn draws that texture scaled or turned, never a new raster per animated size.
+// The size is the one the software renderer draws a copy of that float size at (it cuts sizes
+// to whole pixels towards zero), so the copy at the design size is a plain one.
+int RasterSize(float pixels) { return std::clamp(static_cast<int>(pixels + 1e-3f), 1, 4096); }
+bool IsUnit(Vec2 scale) { return std::abs(scale.x - 1.0f) < 1e-4f && std::abs(scale.y - 1.0f) < 1e-4f; }
 
 // Whole pixels around a float rectangle, with a margin for filtering and rounding.
 SDL_Rect Around(float x0, float y0, float x1, float y1, int margin) {
@@ -148,25 +144,31 @@ private:
         item.tint = ToSdl(tint);
         item.dst = {centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
         const bool flippedOrTurned = item.flip || std::abs(item.angle) >= 1e-3f;
+        // A quarter turn or a mirror on a cache that makes turned copies lands as a plain
+        // rectangle (w and h swapped by an odd number of quarters).
+        const int quarters = flippedOrTurned && _cache.BakesTints() ? TextureCache::QuarterTurns(item.angle) : -1;
+        const bool across = quarters % 2 == 1;
+        const float rw = across ? h : w, rh = across ? w : h;
         Mix(look.key.hash);
         for (float f : {centre.x, centre.y, w, h}) Mix(f);
         Mix(m);
         Mix(tint);
-        if (!flippedOrTurned) {
-            item.bounds = Around(centre.x - w * 0.5f, centre.y - h * 0.5f, centre.x + w * 0.5f, centre.y + h * 0.5f, 2);
-            if (item.opaque && item.tint.a == 255) item.cover = Inside(centre.x - w * 0.5f, centre.y - h * 0.5f, centre.x + w * 0.5f, centre.y + h * 0.5f);
+        const float x0 = centre.x - rw * 0.5f, y0 = centre.y - rh * 0.5f;
+        if (!flippedOrTurned || quarters >= 0) {
+            item.bounds = Around(x0, y0, x0 + rw, y0 + rh, 2);
+            if (item.opaque && item.tint.a == 255) item.cover = Inside(x0, y0, x0 + rw, y0 + rh);
         } else {
             const float rad = item.angle * 3.14159265f / 180.0f;
             const float ex = std::abs(w * 0.5f * std::cos(rad)) + std::abs(h * 0.5f * std::sin(rad));
             const float ey = std::abs(w * 0.5f * std::sin(rad)) + std::abs(h * 0.5f * std::cos(rad));
             item.bounds = Around(centre.x - ex, centre.y - ey, centre.x + ex, centre.y + ey, 3);
         }
-        // A copy at its own size on whole pixels is a plain blit, safe to cut; one never made
-        // may come out at another size.
-        const float x0 = centre.x - w * 0.5f, y0 = centre.y - h * 0.5f;
-        const bool plain = !flippedOrTurned && std::abs(w - static_cast<float>(look.w)) < 1e-3f &&
-                           std::abs(h - static_cast<float>(look.h)) < 1e-3f && std::abs(x0 - std::round(x0)) < 1e-3f &&
-                           std::abs(y0 - std::round(y0)) < 1e-3f;
+        // A copy at its own size is a plain blit, safe to cut: the software renderer cuts a
+        // copy's place and size to whole pixels (towards zero), so one at a half-pixel place
+        // lands unscaled one pixel over, never resampled. One never made may come out at
+        // another size.
+        const bool plain = (!flippedOrTurned || quarters >= 0) && static_cast<int>(rw) == (across ? look.h : look.w) &&
+                           static_cast<int>(rh) == (across ? look.w : look.h);
         item.whole = !plain || item.unknown;
         Emit(item);
     }
@@ -205,17 +207,18 @@ private:
         const float s = Screen::Scale();
         const Vec2 scale = m.ScaleFactors();
         const Vec2 size = node.Size();
-        const float pw = size.x * scale.x * s, ph = size.y * scale.y * s;
+        float pw = size.x * scale.x * s, ph = size.y * scale.y * s;
         if (pw < 0.5f || ph < 0.5f) return;
         ++_list.images;
-        const bool exact = IsUnit(scale);
+        const int rw = RasterSize(size.x * s), rh = RasterSize(size.y * s);
+        // Unscaled: drawn at exactly its raster's size, a plain copy.
+        if (IsUnit(scale)) pw = static_cast<float>(rw), ph = static_cast<float>(rh);
         TextureCache::Look look;
         DrawKind kind = DrawKind::Sprite;
         if (!image.Sprite().empty()) {
-            look = _cache.LookSprite(image.Sprite(), RasterSize(pw, exact), RasterSize(ph, exact));
+            look = _cache.LookSprite(image.Sprite(), rw, rh);
         } else if (image.GetShape() != Image::Shape::Rect && size.x > 0.0f && size.y > 0.0f) {
-            const int rw = RasterSize(pw, exact);
-            look = _cache.LookShape(image.GetShape(), size, image.Radius(), rw, std::max(1, static_cast<int>(std::lround(rw * size.y / size.x))));
+            look = _cache.LookShape(image.GetShape(), size, image.Radius(), rw, rh);
             kind = DrawKind::Shape;
         }
         if (look.state != TextureCache::Look::State::Missing) {

@@ -34,10 +34,13 @@ SDL_Rect Differences(const DrawList& last, const DrawList& now, size_t& onTop) {
     }
     damage = rect::Intersect(damage, now.screen);
     // A draw that must be painted whole grows the area to all of it (on screen), until no draw
-    // is cut by its edge.
+    // is cut by its edge. One under an opaque cover of the whole area is not painted at all.
     for (bool grew = !rect::Empty(damage); grew;) {
         grew = false;
-        for (const DrawItem& it : b) {
+        size_t hidden = b.size();
+        while (hidden > 0 && !rect::Contains(b[hidden - 1].cover, damage)) --hidden;
+        for (size_t i = hidden > 0 ? hidden - 1 : 0; i < b.size(); ++i) {
+            const DrawItem& it = b[i];
             if (!it.whole) continue;
             const SDL_Rect on = rect::Intersect(it.bounds, now.screen);
             if (rect::Empty(on) || !rect::Overlap(on, damage) || rect::Contains(damage, on)) continue;

@@ -29,6 +29,8 @@ public:
         SDL_Rect painted{};   // the area painted, window pixels
         int skipped = 0;      // draws left out: outside that area, or under an opaque cover
         bool cleared = false;
+        // Pixels written: the cleared area and each painted draw's part of the painted area.
+        int64_t paintedPixels = 0;
     };
 
     explicit Renderer(SDL_Renderer* renderer);

@@ -92,11 +92,21 @@ private:
         }
     }
 
-    void Copy(const TextureCache::Block& white, const SDL_FRect& dst, float angle, bool flipped, SDL_Color c) {
+    void Copy(const TextureCache::Block& white, SDL_FRect dst, float angle, bool flipped, SDL_Color c) {
         TextureCache::Block block = white;
+        // A quarter turn or a mirror is a turned copy of the texture, made once, drawn plain.
+        if (const int quarters = flipped || std::abs(angle) >= 1e-3f ? TextureCache::QuarterTurns(angle) : -1; quarters >= 0) {
+            if (const TextureCache::Block turned = _cache.Turned(white, quarters, flipped); turned.texture != white.texture) {
+                block = turned;
+                angle = 0.0f;
+                flipped = false;
+                if (quarters % 2 == 1) dst = {dst.x + (dst.w - dst.h) * 0.5f, dst.y + (dst.h - dst.w) * 0.5f, dst.h, dst.w};
+            }
+        }
+        const TextureCache::Block plain = block;
         if (_cache.BakesTints() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
-            block = _cache.Tinted(white, c);
-            if (block.texture != white.texture) c = {255, 255, 255, 255};
+            block = _cache.Tinted(plain, c);
+            if (block.texture != plain.texture) c = {255, 255, 255, 255};
         }
         SDL_Texture* texture = block.texture;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);

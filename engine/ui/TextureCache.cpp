@@ -60,6 +60,25 @@ SDL_Surface* RasteriseSvg(const std::string& bytes, int w, int h) {
     SDL_RWclose(rw);
     return s;
 }
+
+// The raster of a picture at its design size is exactly w x h pixels: drawn there on whole
+// pixels it is a plain copy, which a repaint may cut to the damage. The rasteriser keeps the
+// picture's aspect, so it is stretched once here as a scaled copy would stretch it every frame
+// (the same linear filter). Frees the surface it replaces; the original when it cannot.
+SDL_Surface* StretchTo(SDL_Surface* s, int w, int h) {
+    if (!s || w <= 0 || h <= 0 || (s->w == w && s->h == h)) return s;
+    SDL_Surface* src = s->format->BytesPerPixel == 4 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!src) return s;
+    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format);
+    if (out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
+        SDL_FreeSurface(out);
+        out = nullptr;
+    }
+    if (src != s) SDL_FreeSurface(src);
+    if (!out) return s;
+    SDL_FreeSurface(s);
+    return out;
+}
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool bakeTints) : _renderer(renderer), _bakeTints(bakeTints) {}
@@ -99,19 +118,39 @@ std::string TextureCache::TintSuffix(SDL_Color tint) {
 }
 
 
-bool TextureCache::Touch(const std::string& key, SDL_Color tint) {
+std::string TextureCache::TurnSuffix(int quarters, bool flipped) {
+    return "|@" + std::to_string(quarters) + (flipped ? "F" : "");
+}
+
+int TextureCache::QuarterTurns(float angle) {
+    // The canvas turns counter-clockwise with y up; the screen clockwise with y down.
+    const float quarters = -angle / 90.0f;
+    const float whole = std::round(quarters);
+    if (std::abs(quarters - whole) * 90.0f >= 1e-3f) return -1;
+    return ((static_cast<int>(whole) % 4) + 4) % 4;
+}
+
+bool TextureCache::Touch(const std::string& key, SDL_Color tint, int quarters, bool flipped) {
     auto it = _textures.find(key);
     if (it == _textures.end()) return false;
-    it->second.lastUsed = _frame;
+    Entry* e = &it->second;
+    e->lastUsed = _frame;
+    if (_bakeTints && quarters >= 0 && (quarters != 0 || flipped)) {
+        e = FindSuffix(*e, TurnSuffix(quarters, flipped), nullptr);
+        if (!e) return true;
+        e->lastUsed = _frame;
+    }
     if (_bakeTints && (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255))
-        if (Entry* copy = FindVariant(it->second, tint, nullptr)) copy->lastUsed = _frame;
+        if (Entry* copy = FindVariant(*e, tint, nullptr)) copy->lastUsed = _frame;
     return true;
 }
 
 TextureCache::Entry* TextureCache::FindVariant(Entry& white, SDL_Color tint, const std::string** key) {
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "|#%02X%02X%02X%02X", tint.r, tint.g, tint.b, tint.a);
-    for (const std::string& v : white.variants) {
+    return FindSuffix(white, TintSuffix(tint), key);
+}
+
+TextureCache::Entry* TextureCache::FindSuffix(Entry& source, const std::string& suffix, const std::string** key) {
+    for (const std::string& v : source.variants) {
         if (!std::string_view(v).ends_with(suffix)) continue;
         auto it = _textures.find(v);
         if (it == _textures.end()) return nullptr;
@@ -218,8 +257,11 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     // A few tints per block: a colour that animates must not fill memory with copies.
     constexpr size_t kMaxVariants = 4;
     auto& variants = src->second.variants;
-    if (variants.size() >= kMaxVariants) {
+    // Its turned copies do not count: a tube has its four turns whatever its colour.
+    auto tinted = [](const std::string& v) { return v.size() > 10 && v.compare(v.size() - 10, 2, "|#") == 0; };
+    if (static_cast<size_t>(std::count_if(variants.begin(), variants.end(), tinted)) >= kMaxVariants) {
         auto oldest = std::min_element(variants.begin(), variants.end(), [&](const std::string& a, const std::string& b) {
+            if (tinted(a) != tinted(b)) return tinted(a);
             return _textures[a].lastUsed < _textures[b].lastUsed;
         });
         const std::string victim = *oldest;
@@ -266,6 +308,55 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
     Block b = Adopt(key, t, w, h, opaque);
+    _textures[sourceKey].variants.push_back(key);
+    return b;
+}
+
+TextureCache::Block TextureCache::Turned(const Block& block, int quarters, bool flipped) {
+    if (!_bakeTints || !block.key || quarters < 0 || quarters > 3 || (quarters == 0 && !flipped)) return block;
+    auto src = _textures.find(*block.key);
+    if (src == _textures.end()) return block;
+    const std::string suffix = TurnSuffix(quarters, flipped);
+    const std::string* held = nullptr;
+    if (Entry* copy = FindSuffix(src->second, suffix, &held)) return Use(*held, *copy);
+    SDL_Texture* from = src->second.texture;
+    const int w = src->second.w, h = src->second.h;
+    const bool across = quarters % 2 == 1;
+    const int ow = across ? h : w, oh = across ? w : h;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0 || SDL_BYTESPERPIXEL(format) != 4) return block;
+    // Same format as the source: the pixels move, their bits do not.
+    SDL_Texture* t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, ow, oh);
+    void *in = nullptr, *out = nullptr;
+    int inPitch = 0, outPitch = 0;
+    const bool locked = t && SDL_LockTexture(from, nullptr, &in, &inPitch) == 0;
+    if (!locked || SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) {
+        if (locked) SDL_UnlockTexture(from);
+        if (t) SDL_DestroyTexture(t);
+        return block;
+    }
+    // Source pixel (x, y), mirrored first (rows reversed), lands at (u, v) of the turned copy.
+    for (int y = 0; y < h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in) + y * inPitch);
+        const int fy = flipped ? h - 1 - y : y;
+        for (int x = 0; x < w; ++x) {
+            int u = x, v = fy;
+            switch (quarters) {
+                case 1: u = h - 1 - fy, v = x; break;
+                case 2: u = w - 1 - x, v = h - 1 - fy; break;
+                case 3: u = fy, v = w - 1 - x; break;
+                default: break;
+            }
+            reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + v * outPitch)[u] = row[x];
+        }
+    }
+    SDL_UnlockTexture(t);
+    SDL_UnlockTexture(from);
+    ++_stats.turnBakes;
+    const std::string key = *block.key + suffix;
+    const std::string sourceKey = src->first;
+    const bool opaque = src->second.opaque;
+    Block b = Adopt(key, t, ow, oh, opaque);
     _textures[sourceKey].variants.push_back(key);
     return b;
 }
@@ -485,7 +576,7 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
         const DrawItem& item = list.items[i];
         if (!item.key.Textured()) continue;
         const std::string& entry = EntryKey(item.key);
-        if (Touch(entry, item.tint)) continue;
+        if (Touch(entry, item.tint, QuarterTurns(item.angle), item.flip)) continue;
         if (auto k = _known.find(entry); k != _known.end()) {
             _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
         } else if (item.unknown && std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == &entry; })) {
@@ -573,6 +664,7 @@ TextureCache::Block TextureCache::MakeSprite(Source& src, const std::string& loc
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" cannot be read (" + IMG_GetError() + "); drawing a flat rectangle");
         return {};
     }
+    if (src.svg) surface = StretchTo(surface, w, h);
     ++_stats.spriteRasterisations;
     // Opacity is found once, here, and kept with the pixels.
     const bool opaque = AllOpaque(surface);
@@ -654,7 +746,7 @@ TextureCache::Block TextureCache::MakeShape(const TextureKey& k, const std::stri
     const std::string svg = ShapeSvg(shape, {k.sizeX, k.sizeY}, k.radius);
     const uint64_t hash = RasterDiskCache::Hash(svg);
     if (Block b = FromDisk(key, hash, k.w, k.h, nullptr); b.texture) return b;
-    SDL_Surface* surface = RasteriseSvg(svg, k.w, 0);
+    SDL_Surface* surface = StretchTo(RasteriseSvg(svg, k.w, 0), k.w, k.h);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
     // An ellipse always has clear corners.

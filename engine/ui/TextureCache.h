@@ -1,9 +1,9 @@
 #pragma once
 // Texture cache: the textures of one SDL renderer.
 //
-// What it does: sprites rasterised per drawn size, shapes, and text blocks, all white or in
-// their own colours so that tinting never needs a new rasterisation (software renderers keep
-// a few baked tinted copies). A frame looks its textures up while its draw list is recorded
+// What it does: sprites rasterised once per design size, shapes, and text blocks, all white or
+// in their own colours so that tinting never needs a new rasterisation (software renderers keep
+// a few baked tinted copies, and turned and mirrored copies for quarter turns). A frame looks its textures up while its draw list is recorded
 // (Look*: nothing made), Prepare then touches what the list draws, lets go what it no longer
 // draws and makes what is missing, and the replay fetches them (Texture). Textures left unused
 // for a while are freed, and the least recently drawn go first past the budget.
@@ -38,6 +38,7 @@ public:
         uint64_t shapeRasterisations = 0;
         uint64_t textRasterisations = 0;
         uint64_t tintBakes = 0;
+        uint64_t turnBakes = 0;  // quarter-turned or mirrored copies made
         uint64_t evictions = 0;
         size_t liveTextures = 0;
         size_t liveBytes = 0;  // pixels held by textures
@@ -76,7 +77,8 @@ public:
     TextureCache& operator=(const TextureCache&) = delete;
 
     // Looks for a draw list. The key keeps pointers to the strings passed in.
-    // A sprite drawn at about w x h pixels (SVG: rasterised at least that large, aspect kept).
+    // A sprite at w x h pixels (SVG: rasterised to cover that size, aspect kept, then stretched
+    // once to exactly w x h; a bitmap as stored).
     Look LookSprite(const std::string& location, int w, int h);
     // A white rounded rectangle or ellipse of a node of `size` canvas units, rasterised at w x h.
     Look LookShape(Image::Shape shape, Vec2 size, float radius, int w, int h);
@@ -107,6 +109,14 @@ public:
     // A copy of a white block multiplied by the tint, kept for a few tints per block; the block
     // itself when tints are not baked or the copy cannot be made.
     Block Tinted(const Block& white, SDL_Color tint);
+    // A copy of a block turned clockwise by quarters (0-3) quarter turns on the screen, after a
+    // vertical mirror when flipped, made once and kept with its tinted copies (a software
+    // renderer's turned copy costs many times a plain one); the block itself when tints are not
+    // baked or the copy cannot be made.
+    Block Turned(const Block& block, int quarters, bool flipped);
+    // Quarter turns clockwise on the screen (0-3) of a draw turned `angle` degrees the canvas's
+    // way; -1 when it is not a whole number of quarter turns.
+    static int QuarterTurns(float angle);
 
     // Called before drawing: when the asset search roots have changed, forgets what was made
     // from files that now resolve elsewhere (or newly resolve), and keeps the rest.
@@ -188,7 +198,7 @@ private:
     // The rasterised white text of a key, or null (no font, nothing to draw).
     SDL_Surface* RenderText(const TextureKey& key);
     // Counts a texture as drawn this frame, with its tinted copy; false when it is not held.
-    bool Touch(const std::string& key, SDL_Color tint);
+    bool Touch(const std::string& key, SDL_Color tint, int quarters, bool flipped);
     // What lies under the frame (its topmost opaque cover of the window) is another: what the
     // frame does not draw is let go now, and what was drawn before has no grace left.
     void SceneChanged();
@@ -202,6 +212,9 @@ private:
     // keepFrom on; coming: bytes of textures this frame draws that are still to be made.
     void EvictOverBudget(uint64_t keepFrom, size_t coming);
     static std::string TintSuffix(SDL_Color tint);
+    static std::string TurnSuffix(int quarters, bool flipped);
+    // The held copy of an entry named by its suffix, if made.
+    Entry* FindSuffix(Entry& source, const std::string& suffix, const std::string** key);
     Source& LoadSource(const std::string& location);
     // A font file's bytes, read once; null with the reason when it is missing or refused.
     const std::string* FontBytes(const std::string& location, std::string& why);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -46,6 +47,11 @@ protected:
         // A small image over a corner of the (scaled) star.
         badge = Add(_canvas, "Badge", {-220, 980}, {60, 60})->AddComponent<engine::Image>();
         badge->SetColor({0.1f, 0.8f, 0.2f, 0.7f});
+        // A large sprite at a half-pixel place and odd size, a piece moving over it.
+        board = Add(_canvas, "Board", {361, -1201}, {601, 501});
+        board->AddComponent<engine::Image>()->SetSprite("star.svg");
+        piece = Add(_canvas, "Piece", {421, -1181}, {81, 81});
+        piece->AddComponent<engine::Image>()->SetSprite("star.svg");
         panel = Add(_canvas, "Panel", {0, -300}, {900, 600});
         auto* p = panel->AddComponent<engine::Image>();
         p->SetShape(engine::Image::Shape::Rounded);
@@ -62,7 +68,7 @@ protected:
         return px;
     }
 
-    Node *star, *tube, *inside, *panel;
+    Node *star, *tube, *inside, *board, *piece, *panel;
     engine::Text* title;
     engine::Image* badge;
     engine::LineRenderer* line;
@@ -81,6 +87,17 @@ TEST_F(ChangedAreaTest, RepaintedAreasEqualAFullRedraw) {
         {"a line grows", [&] {
              line->SetPositionCount(3);
              line->SetPosition(2, {100, -1200, 0});
+         }},
+        {"a piece moves over a large sprite at a half-pixel place", [&] { piece->SetLocalPosition({451, -1151, 0}); }},
+        {"the large sprite turns a quarter", [&] { board->SetRotationZ(90); }},
+        {"and is mirrored, turned three quarters", [&] {
+             board->SetLocalScale({-1, 1, 1});
+             board->SetRotationZ(270);
+         }},
+        {"the piece moves over it again", [&] { piece->SetLocalPosition({391, -1241, 0}); }},
+        {"a sprite turns a quarter and shrinks", [&] {
+             star->SetRotationZ(90);
+             star->SetLocalScale({0.7f, 1, 1});
          }},
         {"a panel opens over it all", [&] { panel->SetActive(true); }},
         {"the panel moves", [&] { panel->SetLocalPosition({40, -250, 0}); }},
@@ -123,6 +140,44 @@ TEST_F(ChangedAreaTest, OnlyTheChangedAreaIsPaintedAndNothingWhenNothingChanged)
     EXPECT_GE(area.y + area.h, static_cast<int>(text.y));
     // Under the opaque background nothing needs clearing.
     EXPECT_FALSE(r.LastFrame().cleared);
+}
+
+TEST_F(ChangedAreaTest, AMovedPieceRepaintsOnlyItsOldAndNewPlaces) {
+    // What lies under the piece is drawn at its own size (plain, quarter-turned or mirrored),
+    // so it is cut to the damage instead of growing it to all of itself.
+    const std::vector<std::pair<const char*, std::function<void()>>> boards = {
+        {"as it is", [] {}},
+        {"turned a quarter", [&] { board->SetRotationZ(90); }},
+        {"mirrored and turned half", [&] {
+             board->SetLocalScale({-1, 1, 1});
+             board->SetRotationZ(180);
+         }},
+    };
+    _platform->SetDrawEveryFrame(true);
+    engine::Renderer& r = _platform->GetRenderer();
+    float x = 421;
+    for (const auto& [name, pose] : boards) {
+        SCOPED_TRACE(name);
+        pose();
+        Frames();
+        const engine::PixelRect from = engine::Screen::ScreenRect(piece);
+        x += 37;
+        piece->SetLocalPosition({x, -1163, 0});
+        Frames();
+        const engine::PixelRect to = engine::Screen::ScreenRect(piece);
+        const float l = std::min(from.x, to.x), t = std::min(from.y, to.y);
+        const float rt = std::max(from.x + from.w, to.x + to.w), b = std::max(from.y + from.h, to.y + to.h);
+        const SDL_Rect area = r.LastFrame().painted;
+        EXPECT_LE(area.x, l);
+        EXPECT_LE(area.y, t);
+        EXPECT_GE(area.x + area.w, rt);
+        EXPECT_GE(area.y + area.h, b);
+        // The draws' bounds keep a margin of a few pixels for filtering.
+        EXPECT_GE(area.x, l - 3);
+        EXPECT_GE(area.y, t - 3);
+        EXPECT_LE(area.x + area.w, rt + 3);
+        EXPECT_LE(area.y + area.h, b + 3);
+    }
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include <SDL_ttf.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "../support/TempDir.h"
 #include "UiTestSupport.h"
@@ -216,17 +218,37 @@ TEST_F(RenderTest, TexturesAreMadeOnceAndTintedAfterwards) {
     EXPECT_EQ(Stats().spriteRasterisations, first.spriteRasterisations + 1);
 }
 
-TEST_F(RenderTest, AShrinkingSpriteReusesAFewRasterisations) {
-    engine::Image* sprite = AddImage(_canvas, "S", {0, 0}, {400, 400}, {1, 1, 1, 1});
-    sprite->SetSprite("star.svg");
-    _platform->Render();
-    const auto before = Stats().spriteRasterisations;
-    for (int i = 1; i <= 50; ++i) {
-        const float s = 1.0f - 0.02f * static_cast<float>(i);
-        sprite->GetNode()->SetLocalScale({s, s, 1});
+TEST_F(RenderTest, AScaledFlippedOrTurnedSpriteKeepsItsOneRasterisation) {
+    struct Case {
+        const char* name;
+        std::function<void(engine::Node*, int)> step;  // frame i of the animation
+    };
+    const std::vector<Case> cases = {
+        {"shrinking", [](engine::Node* n, int i) {
+             const float s = 1.0f - 0.02f * static_cast<float>(i);
+             n->SetLocalScale({s, s, 1});
+         }},
+        // A card's flip: its width goes to nothing and back mirrored.
+        {"flipping", [](engine::Node* n, int i) { n->SetLocalScale({1.0f - 0.04f * static_cast<float>(i), 1, 1}); }},
+        {"turning by quarters", [](engine::Node* n, int i) { n->SetRotationZ(90.0f * static_cast<float>(i)); }},
+        {"spinning", [](engine::Node* n, int i) { n->SetRotationZ(7.0f * static_cast<float>(i)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Image* sprite = AddImage(_canvas, c.name, {0, 0}, {401, 300}, {1, 1, 1, 1});
+        sprite->SetSprite("star.svg");
         _platform->Render();
+        const auto before = Stats();
+        for (int i = 1; i <= 50; ++i) {
+            c.step(sprite->GetNode(), i);
+            _platform->Render();
+        }
+        EXPECT_EQ(Stats().spriteRasterisations, before.spriteRasterisations) << "drawn scaled or turned, never rasterised again";
+        // Quarter turns and mirrors are copies made once each (three turns and at most four
+        // mirrored ones), not one per frame.
+        EXPECT_LE(Stats().turnBakes - before.turnBakes, 7u);
+        engine::Node::Destroy(sprite->GetNode());
     }
-    EXPECT_LT(Stats().spriteRasterisations - before, 25u);
 }
 
 TEST_F(RenderTest, AnAnimatedColourKeepsFewTexturesAlive) {
