@@ -116,7 +116,7 @@ std::vector<std::string>& AudioLines() {
     static std::vector<std::string> lines;
     return lines;
 }
-const bool kCapture = [] {
+const bool kAudioLinesCaught = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::AddSink([](engine::Log::Level, std::string_view text) {
         if (text.starts_with("audio:")) AudioLines().emplace_back(text);

@@ -22,7 +22,7 @@
 #include "engine/core/Time.h"
 
 namespace {
-constexpr float kFrame = 1.0f / 60.0f;
+constexpr float kOneFrame = 1.0f / 60.0f;
 
 struct Line {
     engine::Log::Level level;
@@ -34,7 +34,7 @@ std::vector<Line>& Logged() {
     static std::vector<Line> lines;
     return lines;
 }
-const bool kCapture = [] {
+const bool kLogCaught = [] {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     engine::Log::AddSink([](engine::Log::Level level, std::string_view text) { Logged().push_back({level, std::string(text)}); });
     return true;
@@ -83,7 +83,7 @@ protected:
     }
 
     void Frames(int n = 1) {
-        for (int i = 0; i < n; ++i) _engine.Step(kFrame);
+        for (int i = 0; i < n; ++i) _engine.Step(kOneFrame);
     }
     engine::AudioSource* Source(const char* name, const std::string& clip, bool loop = false) {
         auto* s = _engine.CreateSceneNode(name)->AddComponent<engine::AudioSource>();
@@ -187,7 +187,7 @@ TEST_F(Sources, LoopFlagDecidesWhetherTheClipEnds) {
         s->SetClip("Sounds/bgm.wav");
         s->SetLoop(c.loop);
         s->Play();
-        for (int i = 0; i < c.frames; ++i) world.Step(kFrame);
+        for (int i = 0; i < c.frames; ++i) world.Step(kOneFrame);
         EXPECT_EQ(s->IsPlaying(), c.playing) << "loop " << c.loop << " after " << c.frames << " frames";
         s->Stop();
         EXPECT_FALSE(s->IsPlaying());

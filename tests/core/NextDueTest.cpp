@@ -49,7 +49,7 @@ protected:
     }
 };
 
-struct Case {
+struct DueCase {
     std::string name;
     std::function<void(Waiter&, engine::Engine&)> make;
     bool active;
@@ -58,7 +58,7 @@ struct Case {
 
 TEST_F(NextDueTest, EachKindOfWorkIsDueWhenItWillRun) {
     const float t = 2.0f - kFrame;  // a two-second wait begun one frame before the check
-    const Case cases[] = {
+    const DueCase cases[] = {
         {"nothing", [](Waiter&, engine::Engine&) {}, true, kNever},
         {"seconds", [](Waiter& w, engine::Engine&) { w.StartCoroutine(w.Seconds(2.0f)); }, true, t},
         {"one frame", [](Waiter& w, engine::Engine&) { w.StartCoroutine(w.Frames()); }, true, 0.0f},
@@ -71,7 +71,7 @@ TEST_F(NextDueTest, EachKindOfWorkIsDueWhenItWillRun) {
         {"due source", [](Waiter&, engine::Engine& e) { e.AddDueSource([] { return 3.0f; }); }, true, 3.0f},
         {"tween", [](Waiter& w, engine::Engine&) { engine::TweenLocalMove(w.GetNode(), {1, 1, 0}, 5.0f); }, true, 0.0f},
     };
-    for (const Case& c : cases) {
+    for (const DueCase& c : cases) {
         SCOPED_TRACE(c.name);
         engine::Engine engine;
         engine::Node* n = engine.CreateSceneNode("N");

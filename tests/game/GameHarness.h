@@ -106,6 +106,13 @@ public:
         return count == 1 ? found : nullptr;
     }
 
+    // The component T of the node Find(path) finds, or null.
+    template <class T>
+    T* ComponentAt(const std::string& path) {
+        engine::Node* n = Find(path);
+        return n ? n->GetComponent<T>() : nullptr;
+    }
+
     void Frames(int n) {
         for (int i = 0; i < n; ++i) _app->StepFrame();
     }
@@ -120,6 +127,14 @@ private:
     std::string _output;
     bool _started = false;
 };
+
+// Scenario lines that open level `level` from the level select (that level must be open).
+inline std::string OpenLevel(int level) {
+    return "until UIHome shown\n"
+           "tap UIHome/Events/Buttons/SelectLevelButton\n"
+           "tap UISelect/Events/Buttons/Pass/#" + std::to_string(level - 1) + "\n"
+           "expect Pass" + std::to_string(level) + " shown\n";
+}
 
 // Exits the test with the runner's output when a scenario does not pass.
 #define EXPECT_PLAYS(harness, script) EXPECT_EQ((harness).Play(script), 0) << (harness).Output()

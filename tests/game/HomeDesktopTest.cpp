@@ -9,11 +9,6 @@
 
 namespace {
 
-engine::AudioSource* Source(GameHarness& game, const char* path) {
-    engine::Node* n = game.Find(path);
-    return n ? n->GetComponent<engine::AudioSource>() : nullptr;
-}
-
 TEST(HomeDesktopTest, KAsksBeforeResettingAndOnlyAConfirmationResets) {
     struct Case {
         const char* answer;
@@ -81,8 +76,8 @@ TEST(HomeDesktopTest, WhereTheProgramCannotQuitEscapeOnHomeDoesNothing) {
 TEST(HomeDesktopTest, SwitchesAreObeyedAtOnceAndKeptInTheStore) {
     GameHarness game;
     EXPECT_PLAYS(game, "until UIHome shown\nframes 2\n");
-    engine::AudioSource* bgm = Source(game, "Boot/Sounds/Bgm");
-    engine::AudioSource* click = Source(game, "Boot/Sounds/Click");
+    engine::AudioSource* bgm = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Bgm");
+    engine::AudioSource* click = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Click");
     ASSERT_TRUE(bgm && click);
     EXPECT_TRUE(bgm->IsPlaying());
     EXPECT_PLAYS(game, "expect UIHome/Events/Switches/MusicButton/Text text \"音乐：开\"\n"

@@ -19,25 +19,15 @@
 
 namespace {
 
-// Opens level `pass` from the level select, with every level up to 18 open.
-std::string OpenLevel(int pass) {
-    return "until UIHome shown\n"
-           "tap UIHome/Events/Buttons/SelectLevelButton\n"
-           "tap UISelect/Events/Buttons/Pass/#" +
-           std::to_string(pass - 1) +
-           "\n"
-           "expect Pass" +
-           std::to_string(pass) + " shown\n";
-}
-
-GameSetup AllOpen() {
+// A start with every level up to 18 open.
+GameSetup AllOpenTo18() {
     GameSetup setup;
     setup.storedPass = 17;
     return setup;
 }
 
 // The window point of a canvas point, for the default 720 x 1584 window.
-std::string At(float x, float y) { return std::to_string((x + 720.0f) / 2.0f) + " " + std::to_string(792.0f - y / 2.0f); }
+std::string CanvasAt(float x, float y) { return std::to_string((x + 720.0f) / 2.0f) + " " + std::to_string(792.0f - y / 2.0f); }
 
 std::string CentreOf(GameHarness& game, engine::Node* node) {
     const auto r = game.App().ScreenRect(node);
@@ -53,7 +43,7 @@ std::string MovesThrough(const std::vector<engine::Vec2>& points) {
         const int n = std::max(1, static_cast<int>(len / 12.0f));
         for (int k = 1; k <= n; ++k) {
             const float t = static_cast<float>(k) / static_cast<float>(n);
-            lines += "move " + At(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t) + "\n";
+            lines += "move " + CanvasAt(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t) + "\n";
         }
     }
     return lines;
@@ -80,7 +70,7 @@ std::string SeatLamp(const std::string& colour) {
 // Everything a player touches in these levels lies below the window's top bar (368 canvas
 // units, 184 pixels in a 720 x 1584 window), which stays in front while the prompt is open.
 TEST(Levels15to18Test, NothingToTouchLiesInTheTopBar) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     for (int pass = 15; pass <= 18; ++pass) {
         EXPECT_PLAYS(game, OpenLevel(pass));
         int touchable = 0;
@@ -101,7 +91,7 @@ TEST(Levels15to18Test, NothingToTouchLiesInTheTopBar) {
 // ---- level 15
 
 TEST(Level15Test, ALampAtASocketOfAnotherShapeStaysFreeAndStaysWhereReleased) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(15));
     engine::Node* red = game.Find("Pass15/Lamp/Lamp/Lamp_red/Image2");
     engine::Node* blueUnit = game.Find("Pass15/Lamp/Lamp/Lamp_blue");
@@ -126,7 +116,7 @@ TEST(Level15Test, ALampAtASocketOfAnotherShapeStaysFreeAndStaysWhereReleased) {
 }
 
 TEST(Level15Test, AMatchingSocketSeatsTheLampInHalfASecondThenLightsIt) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(15));
     engine::Node* unit = game.Find("Pass15/Lamp/Lamp/Lamp_green");
     engine::Node* green = game.Find("Pass15/Lamp/Lamp/Lamp_green/Image2");
@@ -155,7 +145,7 @@ TEST(Level15Test, AMatchingSocketSeatsTheLampInHalfASecondThenLightsIt) {
 }
 
 TEST(Level15Test, TheExitComesWithTheFifthLitLampNotWithTheFifthTouch) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(15));
     for (int i = 0; i < 4; ++i) EXPECT_PLAYS(game, SeatLamp(kColours[i]));
     EXPECT_PLAYS(game, "wait 0.6\nexpect Pass15/Events/Buttons/ExitButton hidden\n");
@@ -173,7 +163,7 @@ TEST(Level15Test, TheExitComesWithTheFifthLitLampNotWithTheFifthTouch) {
 
 // Left mid-drag and mid-tween, the level leaves nothing behind that touches its nodes.
 TEST(Level15Test, LeavingMidDragOrMidTweenLeavesNothingRunning) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(15));
     Counter<HomeEventDefine::Pass15_Lamp> lit;
     EXPECT_PLAYS(game, "press Pass15/Lamp/Lamp/Lamp_red/Image2\nmove 500 1000\n");
@@ -210,7 +200,7 @@ std::string NextPuffed(GameHarness& game, int frames = 200) {
 }
 
 TEST(Level16Test, TheFirstFishPuffsAfterOneSecondAndAnUntappedOneGoesAfterPointFour) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(16) + "wait 0.95\n");
     EXPECT_EQ(PuffedFish(game), "");
     EXPECT_PLAYS(game, "wait 0.1\n");
@@ -227,7 +217,7 @@ TEST(Level16Test, TheFirstFishPuffsAfterOneSecondAndAnUntappedOneGoesAfterPointF
 }
 
 TEST(Level16Test, CaughtFishAreNeverDrawnAgainAndTheFifthCatchStopsTheCycle) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(16));
     auto* level = game.Find("Pass16")->GetComponent<UIPass16>();
     std::vector<std::string> caught;
@@ -262,7 +252,7 @@ TEST(Level16Test, CaughtFishAreNeverDrawnAgainAndTheFifthCatchStopsTheCycle) {
 TEST(Level16Test, TheSameSeedDrawsTheSameFish) {
     std::vector<std::string> runs[2];
     for (auto& run : runs) {
-        GameHarness game(AllOpen());
+        GameHarness game(AllOpenTo18());
         EXPECT_PLAYS(game, OpenLevel(16));
         for (int i = 0; i < 6; ++i) {
             run.push_back(NextPuffed(game));
@@ -281,7 +271,7 @@ TEST(Level16Test, AllFishOfASmallTankCaughtEndsTheCycleWithoutADraw) {
     auto& all = (*fish)["children"];
     all.erase(all.begin() + 2, all.end());
     content.Write("UI/Pass16.json", pass16);
-    GameSetup setup = AllOpen();
+    GameSetup setup = AllOpenTo18();
     setup.contentDir = content.Dir();
     GameHarness game(setup);
     EXPECT_PLAYS(game, OpenLevel(16));
@@ -297,7 +287,7 @@ TEST(Level16Test, AllFishOfASmallTankCaughtEndsTheCycleWithoutADraw) {
 }
 
 TEST(Level16Test, LeavingWhileAFishIsPuffedLeavesNothingRunning) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(16));
     ASSERT_FALSE(NextPuffed(game).empty());
     EXPECT_PLAYS(game, "tap PassUI/Events/Buttons/BackButton\nwait 3\nexpect Pass16 absent\nexpect UIHome shown\n");
@@ -308,7 +298,7 @@ TEST(Level16Test, LeavingWhileAFishIsPuffedLeavesNothingRunning) {
 const engine::Vec3 kHome{347.0f, -876.0f, 0.0f};
 
 TEST(Level17Test, ReleasedShortOfTheBalloonTheBallIsHomeAtOnce) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(17));
     engine::Node* ball = game.Find("Pass17/Stab/StabImage");
     ASSERT_NE(ball, nullptr);
@@ -321,7 +311,7 @@ TEST(Level17Test, ReleasedShortOfTheBalloonTheBallIsHomeAtOnce) {
 }
 
 TEST(Level17Test, ASpikeSendsTheBallHomeAndTheHeldBallMovesOnFromThere) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(17));
     engine::Node* ball = game.Find("Pass17/Stab/StabImage");
     engine::Node* spike = game.Find("Pass17/Spikes/Spike4");
@@ -335,14 +325,14 @@ TEST(Level17Test, ASpikeSendsTheBallHomeAndTheHeldBallMovesOnFromThere) {
     for (int k = 1; k <= 60 && !home; ++k) {
         const float t = static_cast<float>(k) / 60.0f;
         finger = {kHome.x + (s.x - kHome.x) * t, kHome.y + (s.y - kHome.y) * t};
-        EXPECT_PLAYS(game, "move " + At(finger.x, finger.y) + "\nframes 1\n");
+        EXPECT_PLAYS(game, "move " + CanvasAt(finger.x, finger.y) + "\nframes 1\n");
         home = ball->LocalPosition() == kHome;
     }
     ASSERT_TRUE(home) << "the spike sent the ball home";
     EXPECT_TRUE(ball->GetComponent<Pass17_StabListener>()->IsDown());
     // The finger moves 10 pixels right: the ball moves 20 units right of home (1440 / 720),
     // not back under the finger.
-    EXPECT_PLAYS(game, "move " + At(finger.x + 20.0f, finger.y) + "\n");
+    EXPECT_PLAYS(game, "move " + CanvasAt(finger.x + 20.0f, finger.y) + "\n");
     EXPECT_NEAR(ball->LocalPosition().x, kHome.x + 20.0f, 1e-2f);
     EXPECT_NEAR(ball->LocalPosition().y, kHome.y, 1e-2f);
     EXPECT_PLAYS(game, "release\nexpect Pass17/Events/Buttons/ExitButton hidden\n");
@@ -350,7 +340,7 @@ TEST(Level17Test, ASpikeSendsTheBallHomeAndTheHeldBallMovesOnFromThere) {
 }
 
 TEST(Level17Test, TheBalloonHitShowsTheExitAndTheBallSticksForGood) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(17));
     engine::Node* ball = game.Find("Pass17/Stab/StabImage");
     EXPECT_PLAYS(game, "press Pass17/Stab/StabImage\n" +
@@ -373,7 +363,7 @@ TEST(Level17Test, TheBalloonCountsWhateverTheBallsOwnTag) {
     ASSERT_NE(ball, nullptr);
     (*ball)["tag"] = "pass17_balloon";
     content.Write("UI/Pass17.json", pass17);
-    GameSetup setup = AllOpen();
+    GameSetup setup = AllOpenTo18();
     setup.contentDir = content.Dir();
     GameHarness game(setup);
     EXPECT_PLAYS(game, OpenLevel(17) + "press Pass17/Stab/StabImage\n" + MovesThrough({{347, -876}, {-380, 900}}) +
@@ -386,7 +376,7 @@ TEST(Level17Test, TheBalloonCountsWhateverTheBallsOwnTag) {
 const char* kDisplay = "Pass18/Calculator/Calculator2/Image/NumText";
 
 TEST(Level18Test, KeysAppendTheirNumberAndEachPlaysTheClick) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(18) + "expect " + kDisplay + " text \"\"\n");
     Counter<SoundEventDefine::PlayClick> clicks;
     EXPECT_PLAYS(game, "tap Pass18/Calculator/Calculator3/Key1\n"
@@ -404,7 +394,7 @@ TEST(Level18Test, KeysAppendTheirNumberAndEachPlaysTheClick) {
 }
 
 TEST(Level18Test, TheTrimHappensOnlyAtExactlyFifteenCharacters) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(18));
     auto* level = game.Find("Pass18")->GetComponent<UIPass18>();
     auto* text = game.Find(kDisplay)->GetComponent<engine::Text>();
@@ -428,14 +418,14 @@ TEST(Level18Test, TheTrimHappensOnlyAtExactlyFifteenCharacters) {
 }
 
 TEST(Level18Test, TheWhiteBlockHidesTheExitUntilDraggedAway) {
-    GameHarness game(AllOpen());
+    GameHarness game(AllOpenTo18());
     EXPECT_PLAYS(game, OpenLevel(18) + "expect Pass18/Events/Buttons/ExitButton shown\n"
                                        "tap Pass18/Events/Buttons/ExitButton\n"
                                        "expect PassUI/Clearance hidden\n");
     engine::Node* block = game.Find("Pass18/Calculator4/Image");
     const engine::Vec3 before = block->LocalPosition();
     const std::string from = CentreOf(game, block);
-    EXPECT_PLAYS(game, "drag " + from + " " + At(300, -1200) + " 0.3\nwait 0.5\n");
+    EXPECT_PLAYS(game, "drag " + from + " " + CanvasAt(300, -1200) + " 0.3\nwait 0.5\n");
     // Moved 300 units right and 250 down from where it was pressed, and left there.
     EXPECT_NEAR(block->LocalPosition().x - before.x, 300.0f, 1e-2f);
     EXPECT_NEAR(block->LocalPosition().y - before.y, -250.0f, 1e-2f);

@@ -27,19 +27,12 @@ private:
     engine::EventGroup _group;
 };
 
-GameSetup AllOpen(int width = 720, int height = 1584) {
+GameSetup AllOpenTo20(int width = 720, int height = 1584) {
     GameSetup setup;
     setup.storedPass = 19;
     setup.width = width;
     setup.height = height;
     return setup;
-}
-
-std::string OpenLevel(int n) {
-    return "until UIHome shown\n"
-           "tap UIHome/Events/Buttons/SelectLevelButton\n"
-           "tap UISelect/Events/Buttons/Pass/#" + std::to_string(n - 1) + "\n"
-           "expect Pass" + std::to_string(n) + " shown\n";
 }
 
 // ---- level 19
@@ -68,7 +61,7 @@ protected:
 };
 
 TEST_F(Level19Test, ExactlyTheLineShowsNothingTheFirstFrameBelowDoesAndTheBallThenStaysPut) {
-    Open(AllOpen());
+    Open(AllOpenTo20());
     ASSERT_GE(ball->LocalPosition().y, Pass19_MazeListener::kExitHeight);
     // 2 canvas units per pixel at 720 x 1584: bring the ball to exactly -725.
     const engine::Vec2 c = BallOnScreen();
@@ -99,7 +92,7 @@ TEST_F(Level19Test, ExactlyTheLineShowsNothingTheFirstFrameBelowDoesAndTheBallTh
 TEST_F(Level19Test, TheBallCrossesTheMazeFreelyAndStaysUnderThePointer) {
     for (auto [w, h] : {std::array<int, 2>{720, 1584}, std::array<int, 2>{360, 792}}) {
         SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
-        Open(AllOpen(w, h));
+        Open(AllOpenTo20(w, h));
         // Through walls in every direction, staying above the line.
         const std::vector<std::array<float, 2>> steps = {{0.30f, 0.0f}, {-0.55f, 0.0f}, {0.0f, 0.25f}, {0.25f, -0.15f}, {-0.1f, 0.2f}};
         for (const auto& step : steps) {
@@ -120,7 +113,7 @@ TEST_F(Level19Test, TheBallCrossesTheMazeFreelyAndStaysUnderThePointer) {
 
 // Unloaded in the middle of a drag, nothing is left to touch the ball.
 TEST_F(Level19Test, RemovedMidDragLeavesNothingRunning) {
-    Open(AllOpen());
+    Open(AllOpenTo20());
     const engine::Vec2 c = BallOnScreen();
     EXPECT_PLAYS(*game, "press Pass19/Maze/Maze2/MazeImage\nmove " + Num(c.x + 40) + " " + Num(c.y + 40) + "\n");
     EXPECT_TRUE(maze->IsDown());
@@ -143,7 +136,7 @@ engine::Color ColorOf(UIPass20::Color32 c) { return {c.r / 255.0f, c.g / 255.0f,
 class Level20Test : public ::testing::Test {
 protected:
     void SetUp() override {
-        game = std::make_unique<GameHarness>(AllOpen());
+        game = std::make_unique<GameHarness>(AllOpenTo20());
         EXPECT_PLAYS(*game, OpenLevel(20));
         engine::Node* root = game->Find("Pass20");
         ASSERT_NE(root, nullptr);
@@ -315,7 +308,7 @@ TEST(Level20TemplateTest, ACellContainerShortOfTwentyCellsLeavesTheBrushesInert)
     ASSERT_NE(cellsNode, nullptr);
     (*cellsNode)["children"].erase((*cellsNode)["children"].size() - 1);
     content.Write("UI/Pass20.json", pass20);
-    GameSetup setup = AllOpen();
+    GameSetup setup = AllOpenTo20();
     setup.contentDir = content.Dir();
     int errors = 0;
     const int sink = engine::Log::AddSink([&](engine::Log::Level level, std::string_view) { errors += level == engine::Log::Level::Error; });

@@ -17,7 +17,7 @@ struct OptionCase {
     std::string errorHas;  // part of the message on refusal
 };
 
-bool Parse(std::vector<std::string> args, GameOptions& o, std::string& error) {
+bool ParseCommandLine(std::vector<std::string> args, GameOptions& o, std::string& error) {
     args.insert(args.begin(), "game");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
@@ -38,14 +38,14 @@ TEST(CommandLine, SeedsFillSixtyFourBitsAndNoMorePlayModesAreAllNamed) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         GameOptions o;
         std::string error;
-        EXPECT_EQ(Parse(c.args, o, error), c.ok) << error;
+        EXPECT_EQ(ParseCommandLine(c.args, o, error), c.ok) << error;
         if (!c.ok) {
             EXPECT_NE(error.find(c.errorHas), std::string::npos) << error;
         }
     }
     GameOptions o;
     std::string error;
-    ASSERT_TRUE(Parse({"--seed", "18446744073709551615"}, o, error));
+    ASSERT_TRUE(ParseCommandLine({"--seed", "18446744073709551615"}, o, error));
     EXPECT_EQ(o.seed, UINT64_MAX);
 }
 

@@ -50,11 +50,6 @@ TEST(GameManagerTest, ScaleFactorsAreCanvasUnitsPerPixelOfTheFittedCanvas) {
     EXPECT_EQ(GameManager::Instance()->_yScale, 1.0f);
 }
 
-engine::AudioSource* Source(GameHarness& game, const char* path) {
-    engine::Node* n = game.Find(path);
-    return n ? n->GetComponent<engine::AudioSource>() : nullptr;
-}
-
 TEST(StartupTest, HomeSceneLoadStartsBeforeTheSoundPlayerAndMusicStartsWhileItLoads) {
     // Watch the order of events from the first frame on.
     bool soundPlayerAtHomeRequest = true;
@@ -73,13 +68,13 @@ TEST(StartupTest, HomeSceneLoadStartsBeforeTheSoundPlayerAndMusicStartsWhileItLo
     bool musicBeforeHome = false;
     for (int frame = 0; frame < 600 && !game.Find("scene_home"); ++frame) {
         game.Frames(1);
-        auto* bgm = Source(game, "Boot/Sounds/Bgm");
+        auto* bgm = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Bgm");
         if (bgm && bgm->IsPlaying() && !game.Find("scene_home")) musicBeforeHome = true;
     }
     ASSERT_NE(game.Find("scene_home"), nullptr);
     EXPECT_FALSE(soundPlayerAtHomeRequest);
     EXPECT_TRUE(musicBeforeHome);
-    auto* bgm = Source(game, "Boot/Sounds/Bgm");
+    auto* bgm = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Bgm");
     ASSERT_NE(bgm, nullptr);
     EXPECT_TRUE(bgm->Loop());
     EXPECT_EQ(bgm->PlayCount(), 1);
@@ -100,8 +95,8 @@ TEST(StartupTest, BattleSceneRequestChangesNothingAndClicksRestartWithoutStoppin
     EXPECT_EQ(game.App().TopLevelNodes().size(), topLevel);
     EXPECT_PLAYS(game, "expect UIHome shown\n");
 
-    auto* bgm = Source(game, "Boot/Sounds/Bgm");
-    auto* click = Source(game, "Boot/Sounds/Click");
+    auto* bgm = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Bgm");
+    auto* click = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Click");
     ASSERT_TRUE(bgm && click);
     SoundEventDefine::PlayClick::SendEventMessage();
     const float firstStart = click->LastStartTime();

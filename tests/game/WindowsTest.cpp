@@ -39,11 +39,6 @@ class WindowsTest : public ::testing::Test {};
 
 void RegisterTestPass() { engine::ComponentRegistry::Instance().Register<TestPass>("TestPass"); }
 
-engine::AudioSource* Source(GameHarness& game, const char* path) {
-    engine::Node* n = game.Find(path);
-    return n ? n->GetComponent<engine::AudioSource>() : nullptr;
-}
-
 TEST_F(WindowsTest, SelectWindowOffersOneLevelPastTheHighestCleared) {
     struct Case {
         int stored, buttons;
@@ -186,7 +181,7 @@ TEST_F(WindowsTest, ExitClickedTwiceReportsAndPlaysTheWinSoundTwiceAndSavesOnce)
                        "tap Pass1/Events/Buttons/ExitButton\n"
                        "expect PassUI/Clearance shown\n"
                        "expect store pass 1\n");
-    auto* win = Source(game, "Boot/Sounds/Win");
+    auto* win = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Win");
     ASSERT_NE(win, nullptr);
     EXPECT_EQ(win->PlayCount(), 1);
     const int saves = engine::KeyValueStore::Instance().SaveCount();
@@ -218,8 +213,8 @@ TEST_F(WindowsTest, LevelTwentyOpensTheWinPanelAndItsButtonGoesHome) {
                        "expect PassUI/Win shown\n"
                        "expect PassUI/Clearance hidden\n"
                        "expect store pass 20\n");
-    auto* click = Source(game, "Boot/Sounds/Click");
-    auto* win = Source(game, "Boot/Sounds/Win");
+    auto* click = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Click");
+    auto* win = game.ComponentAt<engine::AudioSource>("Boot/Sounds/Win");
     ASSERT_TRUE(click && win);
     EXPECT_EQ(win->PlayCount(), 2);
     const int clicks = click->PlayCount();

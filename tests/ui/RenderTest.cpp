@@ -24,13 +24,13 @@ using engine::Node;
 using engine::Vec2;
 using uitest::Near;
 
-constexpr Color kBackground{0.1f, 0.1f, 0.3f, 1.0f};  // dark blue, (26, 26, 77)
+constexpr Color kBackgroundColor{0.1f, 0.1f, 0.3f, 1.0f};  // dark blue, (26, 26, 77)
 
 class RenderTest : public uitest::UiTest {
 protected:
     RenderTest() {
         Node* bg = Add(_canvas, "Background", {0, 0}, {1440, 3168});
-        bg->AddComponent<engine::Image>()->SetColor(kBackground);
+        bg->AddComponent<engine::Image>()->SetColor(kBackgroundColor);
     }
     engine::Image* AddImage(Node* parent, const std::string& name, Vec2 pos, Vec2 size, Color color) {
         auto* image = Add(parent, name, pos, size)->AddComponent<engine::Image>();
