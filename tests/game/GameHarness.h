@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -40,9 +41,11 @@ public:
     GameHarness() : GameHarness(GameSetup{}) {}
     explicit GameHarness(GameSetup setup) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        // The process id keeps runs from other build trees on this machine apart.
-        _data = std::filesystem::temp_directory_path() /
-                ("bp-game-" + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name());
+        // The process id keeps runs from other build trees on this machine apart. A parameterised
+        // case's names hold slashes: one folder, not a chain of them that removal leaves behind.
+        std::string name = std::string("bp-game-") + std::to_string(::getpid()) + "-" + info->test_suite_name() + "-" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        _data = std::filesystem::temp_directory_path() / name;
         std::filesystem::remove_all(_data);
         std::filesystem::create_directories(_data);
         if (setup.storedPass >= 0) {

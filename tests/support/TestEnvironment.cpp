@@ -1,12 +1,30 @@
 // Linked into every test program, so that however a suite is started (ctest in any build folder,
-// the program by hand) it runs without a display or a sound card and with the sanitizer settings
-// of the project.
+// the program by hand) it runs without a display or a sound card, with its scratch files in
+// memory when it can, and with the sanitizer settings of the project.
+#include <sys/statvfs.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace {
 const bool kHeadless = [] {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
+// The update, store and kill tests make and delete thousands of small files. On ext4 each new
+// file then costs a search past every recently deleted inode of its group, worse the busier the
+// disk (the 200-kill run: 16 s in /tmp, 5 s in /dev/shm, on the same two cores). A killed
+// process leaves the same files behind in either. Only with room to spare (a container's
+// /dev/shm is often 64 MB), and never over a TMPDIR the caller chose.
+const bool kScratchInMemory = [] {
+    constexpr unsigned long long kRoom = 1ull << 30;
+    struct statvfs fs {};
+    if (std::getenv("TMPDIR") || ::statvfs("/dev/shm", &fs) != 0 ||
+        static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kRoom || ::access("/dev/shm", W_OK | X_OK) != 0)
+        return false;
+    setenv("TMPDIR", "/dev/shm", 0);
     return true;
 }();
 }  // namespace
