@@ -1,7 +1,5 @@
 #include "GameApp.h"
 
-#include <nlohmann/json.hpp>
-
 #include <SDL.h>
 
 #ifdef __EMSCRIPTEN__
@@ -18,6 +16,7 @@
 #include "engine/assets/UpdateSettings.h"
 #include "engine/audio/Audio.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/StartupSettings.h"

@@ -6,8 +6,6 @@
 //                       CmdDrag, CmdKey, CmdExpect, CmdPrint, CmdScreenshot
 #include "ScenarioRunner.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -22,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/Node.h"
 
 namespace {

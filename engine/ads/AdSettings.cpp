@@ -1,9 +1,9 @@
 #include "engine/ads/AdSettings.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/FileRead.h"
+#include "engine/core/Json.h"
 #include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 

@@ -1,7 +1,5 @@
 #include "engine/assets/Manifest.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -11,6 +9,7 @@
 #include "engine/assets/Sha256.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/FileWrite.h"
+#include "engine/core/Json.h"
 #include "engine/core/JsonLimits.h"
 
 namespace engine {

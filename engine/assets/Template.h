@@ -1,11 +1,11 @@
 #pragma once
 #include <filesystem>
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/Json.h"
 #include "engine/core/Math.h"
 
 namespace engine {

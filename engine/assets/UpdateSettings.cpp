@@ -1,12 +1,11 @@
 #include "engine/assets/UpdateSettings.h"
 
-#include <nlohmann/json.hpp>
-
 #include <fstream>
 #include <iterator>
 #include <system_error>
 
 #include "engine/core/Context.h"
+#include "engine/core/Json.h"
 #include "engine/core/Log.h"
 #include "engine/core/StartupSettings.h"
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include "engine/core/Json.h"
 
 namespace engine {
 

@@ -1,10 +1,10 @@
 #include "engine/core/TemplateContext.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+
+#include "engine/core/Json.h"
 
 namespace engine {
 

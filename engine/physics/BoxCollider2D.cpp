@@ -1,7 +1,6 @@
 #include "engine/physics/BoxCollider2D.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 
 namespace engine {

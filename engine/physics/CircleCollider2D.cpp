@@ -1,7 +1,6 @@
 #include "engine/physics/CircleCollider2D.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 
 namespace engine {

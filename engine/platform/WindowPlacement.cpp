@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 #include "engine/core/FileRead.h"
 #include "engine/core/FileWrite.h"
+#include "engine/core/Json.h"
 #include "engine/core/JsonLimits.h"
 #include "engine/core/Log.h"
 

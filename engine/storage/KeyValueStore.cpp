@@ -20,9 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Context.h"
+#include "engine/core/Json.h"
 #include "engine/core/JsonLimits.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"

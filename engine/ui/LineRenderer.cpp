@@ -1,9 +1,8 @@
 #include "engine/ui/LineRenderer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <string>
 
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Log.h"
 

@@ -1,7 +1,6 @@
 #include "engine/ui/Mask.h"
 
-#include <nlohmann/json.hpp>
-
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Screen.h"
 

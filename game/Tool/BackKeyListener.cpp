@@ -1,9 +1,8 @@
 #include "Tool/BackKeyListener.h"
 
-#include <nlohmann/json.hpp>
-
 #include <SDL_keycode.h>
 
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Button.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetManager.h"
 #include "engine/core/ComponentRegistry.h"
 #include "engine/assets/Manifest.h"
 #include "engine/assets/Sha256.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"

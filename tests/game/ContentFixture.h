@@ -1,9 +1,10 @@
 #pragma once
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <unistd.h>
+
+#include "engine/core/Json.h"
 
 // A writable copy of content/ for editor-simulation runs, so a test can swap in templates of
 // its own (a level 20, a changed slot) without touching the real content.

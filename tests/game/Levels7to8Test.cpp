@@ -4,7 +4,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <typeindex>
@@ -18,6 +17,7 @@
 #include "WindowLogic/Pass/UIPass8.h"
 #include "engine/bus/EventBus.h"
 #include "engine/core/Context.h"
+#include "engine/core/Json.h"
 #include "engine/core/Random.h"
 #include "engine/ui/Text.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "StorageTestUtil.h"
 #include "engine/core/Context.h"
+#include "engine/core/Json.h"
 #include "engine/storage/KeyValueStore.h"
 
 using engine::KeyValueStore;

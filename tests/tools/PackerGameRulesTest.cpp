@@ -3,9 +3,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include "ToolTestUtil.h"
+#include "engine/core/Json.h"
 
 namespace {
 

@@ -1,6 +1,5 @@
-#include <nlohmann/json.hpp>
-
 #include "UiTestSupport.h"
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Mask.h"

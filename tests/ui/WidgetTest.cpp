@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <map>
 #include <string>
 #include <vector>
 
 #include "UiTestSupport.h"
+#include "engine/core/Json.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/GridLayout.h"

@@ -1,6 +1,7 @@
 #pragma once
-#include <nlohmann/json.hpp>
 #include <string>
+
+#include "engine/core/Json.h"
 
 namespace packer {
 

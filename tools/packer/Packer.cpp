@@ -1,7 +1,5 @@
 #include "Packer.h"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
@@ -16,6 +14,7 @@
 #include "engine/assets/Sha256.h"
 #include "engine/assets/Template.h"
 #include "engine/core/FileRead.h"
+#include "engine/core/Json.h"
 
 namespace packer {
 namespace fs = std::filesystem;

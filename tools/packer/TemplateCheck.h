@@ -1,8 +1,9 @@
 #pragma once
 #include <functional>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
+
+#include "engine/core/Json.h"
 
 namespace packer {
 

@@ -1,0 +1,4 @@
+// The one copy of nlohmann::json's code that every other file links to (Json.h).
+#include "engine/core/Json.h"
+
+BP_JSON_INSTANCES(template)
