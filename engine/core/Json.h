@@ -1,7 +1,7 @@
 #pragma once
 // nlohmann::json for every file that reads or writes JSON, with the value type, its parsers and
 // its writer compiled once (Json.cpp) instead of again in each of those files: in a debug build
-// that code was a fifth to a third of what such a file cost to compile. Files that only pass
+// that code was a tenth to a third of what such a file cost to compile. Files that only pass
 // values around take <nlohmann/json_fwd.hpp>.
 #include <nlohmann/json.hpp>
 
