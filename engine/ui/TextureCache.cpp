@@ -27,6 +27,14 @@ constexpr size_t kLetGoKept = 4096;
 constexpr size_t kNamesKept = 8192;
 // Rasterised pictures this large go to their texture through the disk cache (see SetAside).
 constexpr size_t kSetAsideBytes = 1u << 20;
+// Past the budget, a picture this large drawn only through its tinted or turned copies lets its
+// own pixels go (a panel's white shape beside its two tinted copies).
+constexpr size_t kLetPixelsGoBytes = 256u << 10;
+// A frame that brings this much of pictures not held (a level coming in) makes room past the
+// budget even from textures kept for a panel that came back.
+constexpr size_t kGraceYieldsTo = 1u << 20;
+
+bool IsWhite(SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
 bool EndsWithSvg(const std::string& location) {
     if (location.size() < 4) return false;
@@ -86,7 +94,8 @@ TextureCache::TextureCache(SDL_Renderer* renderer, bool bakeTints) : _renderer(r
 TextureCache::~TextureCache() { Clear(); }
 
 void TextureCache::Clear() {
-    for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : _textures)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     _textures.clear();
     for (auto& [key, surface] : _pendingText) SDL_FreeSurface(surface);
     _pendingText.clear();
@@ -133,16 +142,25 @@ int TextureCache::QuarterTurns(float angle) {
 bool TextureCache::Touch(const std::string& key, SDL_Color tint, int quarters, bool flipped) {
     auto it = _textures.find(key);
     if (it == _textures.end()) return false;
-    Entry* e = &it->second;
-    e->lastUsed = _frame;
-    if (_bakeTints && quarters >= 0 && (quarters != 0 || flipped)) {
-        e = FindSuffix(*e, TurnSuffix(quarters, flipped), nullptr);
-        if (!e) return true;
+    Entry& root = it->second;
+    root.lastUsed = _frame;
+    Entry* e = &root;
+    if (_bakeTints && quarters >= 0 && (quarters != 0 || flipped)) e = FindSuffix(root, TurnSuffix(quarters, flipped), nullptr);
+    if (e) {
         e->lastUsed = _frame;
+        if (_bakeTints && !IsWhite(tint))
+            if (Entry* copy = FindVariant(*e, tint, nullptr)) copy->lastUsed = _frame;
     }
-    if (_bakeTints && (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255))
-        if (Entry* copy = FindVariant(*e, tint, nullptr)) copy->lastUsed = _frame;
-    return true;
+    if (HeldCopy(root, quarters, flipped, tint)) return true;
+    root.lastOwn = _frame;
+    return root.texture != nullptr;
+}
+
+bool TextureCache::HeldCopy(Entry& e, int quarters, bool flipped, SDL_Color tint) {
+    if (!_bakeTints) return false;
+    // A turned copy makes its own tinted copies.
+    if (quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) return FindSuffix(e, TurnSuffix(quarters, flipped), nullptr) != nullptr;
+    return !IsWhite(tint) && FindVariant(e, tint, nullptr) != nullptr;
 }
 
 TextureCache::Entry* TextureCache::FindVariant(Entry& white, SDL_Color tint, const std::string** key) {
@@ -240,7 +258,7 @@ void TextureCache::Erase(const std::string& key) {
     auto it = _textures.find(key);
     if (it == _textures.end()) return;
     auto variants = std::move(it->second.variants);
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     _bytes -= std::min(_bytes, it->second.bytes);
     _textures.erase(it);
     for (const auto& v : variants) Erase(v);
@@ -308,6 +326,7 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
     Block b = Adopt(key, t, w, h, opaque);
+    _textures[key].copy = true;
     _textures[sourceKey].variants.push_back(key);
     return b;
 }
@@ -357,6 +376,7 @@ TextureCache::Block TextureCache::Turned(const Block& block, int quarters, bool 
     const std::string sourceKey = src->first;
     const bool opaque = src->second.opaque;
     Block b = Adopt(key, t, ow, oh, opaque);
+    _textures[key].copy = true;
     _textures[sourceKey].variants.push_back(key);
     return b;
 }
@@ -598,10 +618,58 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     _pendingText.clear();
 }
 
-TextureCache::Block TextureCache::Texture(const TextureKey& key) {
+TextureCache::Block TextureCache::Texture(const TextureKey& key) { return ForDraw(key, -1, false, {255, 255, 255, 255}).block; }
+
+TextureCache::Drawn TextureCache::ForDraw(const TextureKey& key, int quarters, bool flipped, SDL_Color tint) {
     const std::string& entry = EntryKey(key);
-    if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
-    return Make(key, entry, false);
+    auto it = _textures.find(entry);
+    if (it != _textures.end() && !it->second.texture && !HeldCopy(it->second, quarters, flipped, tint)) {
+        Refill(key, entry);
+        it = _textures.find(entry);
+    }
+    Drawn d{it != _textures.end() ? Use(it->first, it->second) : Make(key, entry, false)};
+    if (!d.block.key) return d;
+    if (_bakeTints && quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) {
+        if (const Block t = Turned(d.block, quarters, flipped); t.texture && t.texture != d.block.texture) {
+            d.block = t;
+            d.turned = true;
+        }
+    }
+    if (_bakeTints && !IsWhite(tint)) {
+        if (const Block c = Tinted(d.block, tint); c.texture && c.texture != d.block.texture) {
+            d.block = c;
+            d.tinted = true;
+        }
+    }
+    if (!d.turned && !d.tinted)
+        if (auto own = _textures.find(entry); own != _textures.end()) own->second.lastOwn = _frame;
+    return d;
+}
+
+void TextureCache::Refill(const TextureKey& key, const std::string& entry) {
+    auto it = _textures.find(entry);
+    if (it == _textures.end()) return;
+    std::vector<std::string> copies = std::move(it->second.variants);
+    const uint64_t lastOwn = it->second.lastOwn;
+    _textures.erase(it);
+    const bool made = Make(key, entry, false).texture != nullptr;
+    if (auto again = _textures.find(entry); made && again != _textures.end()) {
+        again->second.variants.insert(again->second.variants.end(), copies.begin(), copies.end());
+        again->second.lastOwn = std::max(again->second.lastOwn, lastOwn);
+        return;
+    }
+    // Not to be made again after all: its copies go with it.
+    for (const std::string& c : copies) Erase(c);
+}
+
+void TextureCache::LetPixelsGo(const std::string& key, Entry& e) {
+    SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    _bytes -= std::min(_bytes, e.bytes);
+    e.bytes = 0;
+    if (_letGo.size() > kLetGoKept) _letGo.clear();
+    _letGo.insert(key);
+    ++_stats.pixelsLetGo;
 }
 
 TextureCache::Block TextureCache::Make(const TextureKey& key, const std::string& entry, bool mayWait) {
@@ -839,20 +907,35 @@ void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
     // The least recently drawn go, never what was drawn from frame keepFrom on, nor what came
     // back after the budget let it go and was drawn in the last frames over the same scene (a
     // panel shown again and again would otherwise be made again each time; a scene left, or
-    // what is drawn only once, goes at once).
-    std::vector<std::pair<uint64_t, std::string>> old;
-    for (const auto& [key, e] : _textures)
-        if (e.lastUsed < keepFrom && (!e.returned || e.lastUsed < _graceFrom || _frame - e.lastUsed > _graceFrames))
-            old.emplace_back(e.lastUsed, key);
+    // what is drawn only once, goes at once), unless this frame brings a level's worth of new
+    // pictures. A large picture drawn only through its copies lets its own pixels go the same way.
+    const bool grace = coming < kGraceYieldsTo;
+    const auto kept = [&](const Entry& e, uint64_t used) { return grace && e.returned && used >= _graceFrom && _frame - used <= _graceFrames; };
+    struct Old {
+        uint64_t used;
+        std::string key;
+        bool pixelsOnly;
+        bool operator<(const Old& o) const { return used != o.used ? used < o.used : key < o.key; }
+    };
+    std::vector<Old> old;
+    for (const auto& [key, e] : _textures) {
+        if (e.lastUsed < keepFrom && !kept(e, e.lastUsed)) old.push_back({e.lastUsed, key, false});
+        else if (_bakeTints && e.texture && !e.copy && !e.variants.empty() && e.bytes >= kLetPixelsGoBytes && e.lastOwn < keepFrom && !(e.lastOwn > 0 && kept(e, e.lastOwn)))
+            old.push_back({e.lastOwn, key, true});
+    }
     std::sort(old.begin(), old.end());
-    for (const auto& [used, key] : old) {
+    for (const auto& [used, key, pixelsOnly] : old) {
         if (_bytes + coming <= _budget) break;
+        auto it = _textures.find(key);
+        if (it == _textures.end()) continue;  // went with its source
+        if (pixelsOnly) {
+            if (it->second.texture) LetPixelsGo(key, it->second);
+            continue;
+        }
         // Remembered, with its tinted copies, to know it if it comes back (a bounded set).
         if (_letGo.size() > kLetGoKept) _letGo.clear();
-        if (auto it = _textures.find(key); it != _textures.end()) {
-            _letGo.insert(key);
-            _letGo.insert(it->second.variants.begin(), it->second.variants.end());
-        }
+        _letGo.insert(key);
+        _letGo.insert(it->second.variants.begin(), it->second.variants.end());
         EraseEvicted(key);
     }
 }
@@ -884,13 +967,13 @@ size_t TextureCache::SpriteTextures(const std::string& location) const {
     const std::string prefix = "S|" + location;
     size_t n = 0;
     for (const auto& [key, e] : _textures)
-        if (key == prefix || key.starts_with(prefix + "|")) ++n;
+        if (e.texture && (key == prefix || key.starts_with(prefix + "|"))) ++n;
     return n;
 }
 
 TextureCache::Stats TextureCache::GetStats() const {
     Stats s = _stats;
-    s.liveTextures = _textures.size();
+    s.liveTextures = static_cast<size_t>(std::count_if(_textures.begin(), _textures.end(), [](const auto& t) { return t.second.texture != nullptr; }));
     s.liveBytes = _bytes;
     return s;
 }
