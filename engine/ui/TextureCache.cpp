@@ -18,6 +18,7 @@
 #include "engine/core/Log.h"
 #include "engine/ui/RasterDiskCache.h"
 #include "engine/ui/TextLayout.h"
+#include "engine/ui/TintPixels.h"
 
 namespace engine {
 namespace {
@@ -291,12 +292,7 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     SDL_Texture* from = src->second.texture;
     const int w = src->second.w, h = src->second.h;
     Uint32 format = 0;
-    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0) return white;
-    SDL_PixelFormat* f = SDL_AllocFormat(format);
-    if (!f || f->BytesPerPixel != 4) {
-        if (f) SDL_FreeFormat(f);
-        return white;
-    }
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0 || SDL_BYTESPERPIXEL(format) != 4) return white;
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     void *in = nullptr, *out = nullptr;
     int inPitch = 0, outPitch = 0;
@@ -304,24 +300,11 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     if (!locked || SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) {
         if (locked) SDL_UnlockTexture(from);
         if (t) SDL_DestroyTexture(t);
-        SDL_FreeFormat(f);
         return white;
     }
-    // 8-bit channels of any 32-bit layout, tinted as ARGB.
-    auto channel = [](Uint32 p, Uint32 mask, Uint8 shift) { return mask ? (p & mask) >> shift : 0xFFu; };
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in) + y * inPitch);
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * outPitch);
-        for (int x = 0; x < w; ++x) {
-            const Uint32 p = row[x];
-            const Uint32 a = channel(p, f->Amask, f->Ashift) * tint.a / 255, r = channel(p, f->Rmask, f->Rshift) * tint.r / 255,
-                         g = channel(p, f->Gmask, f->Gshift) * tint.g / 255, b = channel(p, f->Bmask, f->Bshift) * tint.b / 255;
-            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
+    TintPixels(in, inPitch, format, out, outPitch, w, h, tint);
     SDL_UnlockTexture(t);
     SDL_UnlockTexture(from);
-    SDL_FreeFormat(f);
     const bool opaque = src->second.opaque && tint.a == 255;
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
