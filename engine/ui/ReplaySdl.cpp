@@ -25,13 +25,24 @@ public:
             SDL_RenderFillRect(_r, &_damage.rect);
             SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_BLEND);
         }
+        int skipped = Area(_damage.rect, _damage.firstVisible);
+        for (size_t k = 0; k < _damage.overs; ++k) Area(_damage.over[k].rect, _damage.over[k].firstVisible);
+        SDL_RenderSetClipRect(_r, nullptr);
+        return skipped;
+    }
+
+private:
+    // Paints the items from `first` up that reach the area; the count of those left out.
+    int Area(const SDL_Rect& area, size_t first) {
+        _area = area;
+        _first = first;
         const auto& items = _list.items;
         int skipped = 0;
         for (size_t i = 0; i < items.size();) {
             const DrawClip& clip = _list.clips[items[i].clip];
             if (!clip.Oval()) {
                 if (Visible(i)) {
-                    const SDL_Rect r = clip.on ? rect::Intersect(clip.rect, _damage.rect) : _damage.rect;
+                    const SDL_Rect r = clip.on ? rect::Intersect(clip.rect, _area) : _area;
                     SDL_RenderSetClipRect(_r, &r);
                     Paint(items[i]);
                 } else {
@@ -47,12 +58,10 @@ public:
             PaintRows(clip, i, end);
             i = end;
         }
-        SDL_RenderSetClipRect(_r, nullptr);
         return skipped;
     }
 
-private:
-    bool Visible(size_t i) const { return i >= _damage.firstVisible && rect::Overlap(_list.items[i].bounds, _damage.rect); }
+    bool Visible(size_t i) const { return i >= _first && rect::Overlap(_list.items[i].bounds, _area); }
 
     void PaintRows(const DrawClip& clip, size_t first, size_t end) {
         for (int y = clip.rect.y; y < clip.rect.y + clip.rect.h; ++y) {
@@ -71,7 +80,7 @@ private:
             }
             const int x0 = static_cast<int>(std::lround(lo)), x1 = static_cast<int>(std::lround(hi));
             if (x1 <= x0) continue;
-            const SDL_Rect row = rect::Intersect(SDL_Rect{x0, y, x1 - x0, 1}, _damage.rect);
+            const SDL_Rect row = rect::Intersect(SDL_Rect{x0, y, x1 - x0, 1}, _area);
             if (rect::Empty(row)) continue;
             SDL_RenderSetClipRect(_r, &row);
             for (size_t k = first; k < end; ++k)
@@ -193,6 +202,8 @@ private:
 
     const DrawList& _list;
     const Damage& _damage;
+    SDL_Rect _area{};  // the area being painted: the damage's rectangle, or one of its overs
+    size_t _first = 0;
     TextureCache& _cache;
     SDL_Renderer* _r;
     ReplayTarget _target;
