@@ -272,21 +272,7 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     const std::string* held = nullptr;
     if (Entry* copy = FindVariant(src->second, tint, &held)) return Use(*held, *copy);
     const std::string key = *white.key + TintSuffix(tint);
-
-    // A few tints per block: a colour that animates must not fill memory with copies.
-    constexpr size_t kMaxVariants = 4;
-    auto& variants = src->second.variants;
-    // Its turned copies do not count: a tube has its four turns whatever its colour.
-    auto tinted = [](const std::string& v) { return v.size() > 10 && v.compare(v.size() - 10, 2, "|#") == 0; };
-    if (static_cast<size_t>(std::count_if(variants.begin(), variants.end(), tinted)) >= kMaxVariants) {
-        auto oldest = std::min_element(variants.begin(), variants.end(), [&](const std::string& a, const std::string& b) {
-            if (tinted(a) != tinted(b)) return tinted(a);
-            return _textures[a].lastUsed < _textures[b].lastUsed;
-        });
-        const std::string victim = *oldest;
-        variants.erase(oldest);
-        Erase(victim);
-    }
+    LimitTints(src->second);
     // Read from the white texture and written straight into the tinted one: no copy of the
     // pixels on the way (a window-sized picture would briefly be held four times).
     SDL_Texture* from = src->second.texture;
@@ -312,6 +298,58 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     _textures[key].copy = true;
     _textures[sourceKey].variants.push_back(key);
     return b;
+}
+
+void TextureCache::LimitTints(Entry& source) {
+    // A few tints per block: a colour that animates must not fill memory with copies.
+    constexpr size_t kMaxVariants = 4;
+    auto& variants = source.variants;
+    // Its turned copies do not count: a tube has its four turns whatever its colour.
+    auto tinted = [](const std::string& v) { return v.size() > 10 && v.compare(v.size() - 10, 2, "|#") == 0; };
+    if (static_cast<size_t>(std::count_if(variants.begin(), variants.end(), tinted)) < kMaxVariants) return;
+    auto oldest = std::min_element(variants.begin(), variants.end(), [&](const std::string& a, const std::string& b) {
+        if (tinted(a) != tinted(b)) return tinted(a);
+        return _textures[a].lastUsed < _textures[b].lastUsed;
+    });
+    const std::string victim = *oldest;
+    variants.erase(oldest);
+    Erase(victim);
+}
+
+TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const std::string& entry, SDL_Color tint) {
+    if (!RasterDiskCache::Enabled()) return {};
+    uint64_t hash = 0;
+    float* aspect = nullptr;
+    if (key.kind == DrawKind::Sprite) {
+        Source& src = LoadSource(*key.name);
+        if (src.missing || !src.svg) return {};
+        hash = src.hash;
+        aspect = &src.aspect;
+    } else if (key.kind == DrawKind::Shape) {
+        hash = RasterDiskCache::Hash(ShapeSvg(static_cast<Image::Shape>(key.variant), {key.sizeX, key.sizeY}, key.radius));
+    } else {
+        return {};
+    }
+    // The picture keeps an entry of its own, without pixels, that holds its copies.
+    auto root = _textures.find(entry);
+    if (root != _textures.end()) LimitTints(root->second);
+    const std::string copy = entry + TintSuffix(tint);
+    const Block b = FromDisk(copy, hash, key.w, key.h, aspect, &tint);
+    if (!b.texture) return {};
+    root = _textures.find(entry);
+    if (root == _textures.end()) {
+        root = _textures.emplace(entry, Entry{}).first;
+        const auto known = _known.find(entry);
+        root->second.w = known != _known.end() ? known->second.w : b.w;
+        root->second.h = known != _known.end() ? known->second.h : b.h;
+        root->second.opaque = known != _known.end() && known->second.opaque;
+    }
+    root->second.lastUsed = _frame;
+    root->second.variants.push_back(copy);
+    auto made = _textures.find(copy);
+    made->second.copy = true;
+    ++_stats.tintBakes;
+    return Use(made->first, made->second);
 }
 
 TextureCache::Block TextureCache::Turned(const Block& block, int quarters, bool flipped) {
@@ -575,11 +613,14 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     std::vector<std::pair<const DrawItem*, const std::string*>> missing;
     size_t missingBytes = 0;
     _coming = 0;
+    _plain.clear();
     for (size_t i = topCover; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         if (!item.key.Textured()) continue;
         const std::string& entry = EntryKey(item.key);
-        if (Touch(entry, item.tint, QuarterTurns(item.angle), item.flip)) continue;
+        const int quarters = QuarterTurns(item.angle);
+        if (IsWhite(item.tint) && (quarters <= 0 && !item.flip)) _plain.insert(&entry);
+        if (Touch(entry, item.tint, quarters, item.flip)) continue;
         if (auto k = _known.find(entry); k != _known.end()) {
             _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
         } else if (item.unknown && std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == &entry; })) {
@@ -606,7 +647,12 @@ TextureCache::Block TextureCache::Texture(const TextureKey& key) { return ForDra
 TextureCache::Drawn TextureCache::ForDraw(const TextureKey& key, int quarters, bool flipped, SDL_Color tint) {
     const std::string& entry = EntryKey(key);
     auto it = _textures.find(entry);
-    if (it != _textures.end() && !it->second.texture && !HeldCopy(it->second, quarters, flipped, tint)) {
+    const bool copyHeld = it != _textures.end() && HeldCopy(it->second, quarters, flipped, tint);
+    // Drawn only tinted this frame and not held: the copy straight from the disk cache.
+    if (_bakeTints && !copyHeld && (it == _textures.end() || !it->second.texture) && !IsWhite(tint) &&
+        !(quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) && !_plain.contains(&entry))
+        if (const Block c = TintedFromDisk(key, entry, tint); c.texture) return {c, false, true};
+    if (it != _textures.end() && !it->second.texture && !copyHeld) {
         Refill(key, entry);
         it = _textures.find(entry);
     }
@@ -746,16 +792,21 @@ const TextureCache::Known* TextureCache::PeekDisk(const std::string& key, uint64
     return &(_known[key] = {shape.w, shape.h, shape.opaque});
 }
 
-TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
+TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect, const SDL_Color* tint) {
     if (!RasterDiskCache::Enabled()) return {};
     RasterDiskCache::Entry e;
     if (_bakeTints) {
         // Read straight into the streaming texture: no second copy of a window-sized picture.
+        // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
         SDL_Texture* t = nullptr;
         int tw = 0, th = 0;
+        uint32_t stored = 0;
+        void* locked = nullptr;
+        int lockedPitch = 0;
         RasterDiskCache::Target target;
         target.open = [&](int sw, int sh, uint32_t format, void*& pixels, int& pitch) {
-            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+            if (tint && SDL_BYTESPERPIXEL(format) != 4) return false;
+            t = SDL_CreateTexture(_renderer, tint ? Uint32{SDL_PIXELFORMAT_ARGB8888} : format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
             if (!t) return false;
             if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
                 SDL_DestroyTexture(t);
@@ -764,9 +815,13 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
             }
             tw = sw;
             th = sh;
+            stored = format;
+            locked = pixels;
+            lockedPitch = pitch;
             return true;
         };
         target.close = [&](bool ok) {
+            if (ok && tint) ok = TintPixels(locked, lockedPitch, stored, locked, lockedPitch, tw, th, *tint);
             SDL_UnlockTexture(t);
             if (!ok) {
                 // Damaged: never drawn.
@@ -781,7 +836,7 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
         if (RasterDiskCache::GetStats().rejected != rejected) ++_contentGeneration;
         if (!e.found || !t) return {};
         if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
-        return Adopt(key, t, tw, th, e.opaque);
+        return Adopt(key, t, tw, th, e.opaque && (!tint || tint->a == 255));
     }
     const uint64_t rejected = RasterDiskCache::GetStats().rejected;
     e = RasterDiskCache::Load(hash, w, h);

@@ -227,7 +227,13 @@ private:
     void SceneChanged();
     // The tinted copy of a held texture, if made.
     Entry* FindVariant(Entry& white, SDL_Color tint, const std::string** key);
-    Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
+    // tint: the entry read straight into a tinted copy (made in place), the picture itself not made.
+    Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect, const SDL_Color* tint = nullptr);
+    // The tinted copy of a picture not held, read from its disk cache entry and tinted in place:
+    // the picture's own pixels are never held for it. Empty when there is no entry.
+    Block TintedFromDisk(const TextureKey& key, const std::string& entry, SDL_Color tint);
+    // A few tinted copies per picture: past them the least recently drawn goes.
+    void LimitTints(Entry& source);
     void Erase(const std::string& key);
     // Erase for eviction: counted, and dropped from its source's tinted copies.
     void EraseEvicted(const std::string& key);
@@ -281,6 +287,7 @@ private:
     uint64_t _graceFrames = kDefaultGraceFrames;
     uint64_t _graceFrom = 0;  // frame of the last scene change
     std::unordered_set<std::string> _letGo;  // keys the budget let go, until made again
+    std::unordered_set<const std::string*> _plain;  // entries this frame draws as they are (not through a copy)
 };
 
 }  // namespace engine

@@ -12,15 +12,17 @@ inline Uint8 MulDiv255(unsigned v, unsigned t) {
 }
 
 // One row into ARGB8888 (bytes B, G, R, A in memory on a little-endian machine) from a row whose
-// channels sit at bytes B, G, R and A.
+// channels sit at bytes B, G, R and A; each pixel is read whole before it is written, so the
+// row may be tinted in place.
 template <int B, int G, int R, int A>
-void TintRow(const Uint8* __restrict in, Uint8* __restrict out, int w, SDL_Color tint) {
-    const unsigned b = tint.b, g = tint.g, r = tint.r, a = tint.a;
+void TintRow(const Uint8* in, Uint8* out, int w, SDL_Color tint) {
+    const unsigned tb = tint.b, tg = tint.g, tr = tint.r, ta = tint.a;
     for (int i = 0; i < 4 * w; i += 4) {
-        out[i] = MulDiv255(in[i + B], b);
-        out[i + 1] = MulDiv255(in[i + G], g);
-        out[i + 2] = MulDiv255(in[i + R], r);
-        out[i + 3] = MulDiv255(in[i + A], a);
+        const unsigned b = in[i + B], g = in[i + G], r = in[i + R], a = in[i + A];
+        out[i] = MulDiv255(b, tb);
+        out[i + 1] = MulDiv255(g, tg);
+        out[i + 2] = MulDiv255(r, tr);
+        out[i + 3] = MulDiv255(a, ta);
     }
 }
 

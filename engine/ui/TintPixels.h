@@ -6,7 +6,8 @@ namespace engine {
 // The pixels of a tinted copy: each 8-bit channel of a 32-bit picture multiplied by the tint's
 // (c * t / 255, as SDL's colour modulation), written as ARGB8888. The layouts pictures come in
 // (ARGB from the font renderer, ABGR from the SVG rasteriser) go byte by byte, many pixels a
-// step; any other 32-bit layout a pixel at a time. False when the format is not 32 bits a pixel.
+// step; any other 32-bit layout a pixel at a time. `out` may be `in` (tinted in place). False
+// when the format is not 32 bits a pixel.
 bool TintPixels(const void* in, int inPitch, Uint32 inFormat, void* out, int outPitch, int w, int h, SDL_Color tint);
 
 }  // namespace engine

@@ -186,6 +186,70 @@ TEST_F(TextureBudgetTest, AShapeDrawnOnlyTintedLetsItsOwnPixelsGo) {
     EXPECT_TRUE(sameAsHeld());
 }
 
+// A shape drawn only tinted whose raster is in the sprite cache is read straight into its tinted
+// copy: its own pixels are not held, whatever the budget, until it is drawn as it is. Drawn
+// alike either way.
+TEST_F(TextureBudgetTest, AShapeDrawnOnlyTintedComesFromTheCacheStraightIntoItsCopy) {
+    TempDir disk("bp-budget-tinted");
+    engine::RasterDiskCache::SetFolder(disk.Path());
+    struct Off {
+        ~Off() { engine::RasterDiskCache::SetFolder({}); }
+    } off;
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    _platform->SetDrawEveryFrame(true);
+    Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetColor({0.95f, 0.9f, 0.8f, 1});
+    auto* card = Add(_canvas, "Card", {0, 0}, {1240, 1320})->AddComponent<engine::Image>();
+    card->SetShape(engine::Image::Shape::Rounded);
+    card->SetRadius(80);
+    card->SetColor({0.89f, 0.7f, 0.48f, 1});
+    const auto pixels = [&] {
+        SDL_Surface* s = _platform->Surface();
+        const auto* p = static_cast<const Uint8*>(s->pixels);
+        return std::vector<Uint8>(p, p + static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
+    };
+    // Drawn again from nothing without the sprite cache: the same picture.
+    const auto sameAsMade = [&] {
+        const std::vector<Uint8> drawn = pixels();
+        engine::RasterDiskCache::SetFolder({});
+        cache.Clear();
+        _platform->GetRenderer().Invalidate();
+        _platform->Render();
+        const bool same = drawn == pixels();
+        engine::RasterDiskCache::SetFolder(disk.Path());
+        return same;
+    };
+    // Rasterised, saved, and read back into the copy (a large picture made while a frame is
+    // prepared waits on disk); then as at the next start.
+    for (const bool warm : {false, true}) {
+        SCOPED_TRACE(warm ? "warm" : "cold");
+        if (warm) {
+            cache.Clear();
+            _platform->GetRenderer().Invalidate();
+        }
+        const uint64_t before = cache.GetStats().shapeRasterisations;
+        Frames(2);
+        const auto stats = cache.GetStats();
+        EXPECT_EQ(stats.shapeRasterisations, before + (warm ? 0 : 1));
+        EXPECT_EQ(stats.liveTextures, 1u) << "only the tinted copy";
+        EXPECT_EQ(stats.liveBytes, 620u * 660u * 4u);
+        EXPECT_TRUE(sameAsMade());
+    }
+
+    cache.Clear();
+    _platform->GetRenderer().Invalidate();
+    Frames(2);
+    const uint64_t rasterised = cache.GetStats().shapeRasterisations;
+    // Drawn as it is too: made from the cache beside its copy.
+    auto* white = Add(_canvas, "White", {0, 900}, {1240, 1320})->AddComponent<engine::Image>();
+    white->SetShape(engine::Image::Shape::Rounded);
+    white->SetRadius(80);
+    Frames(2);
+    const auto stats = cache.GetStats();
+    EXPECT_EQ(stats.shapeRasterisations, rasterised);
+    EXPECT_EQ(stats.liveTextures, 2u);
+    EXPECT_TRUE(sameAsMade());
+}
+
 // A scene coming in over the budget (a level after the home window, each with its own
 // window-sized background): what the old one drew goes before the new one's textures are
 // made, so the two are never held at once, whether the new background is rasterised now

@@ -10,7 +10,7 @@ namespace {
 
 // Every byte value in every channel, in the layouts pictures come in and one more, tinted by a
 // few colours: each channel of the copy is the source's times the tint's over 255, written as
-// ARGB8888, whatever the source's layout and the rows' padding.
+// ARGB8888, whatever the source's layout and the rows' padding, into another buffer or in place.
 TEST(TintPixelsTest, EveryChannelIsTheSourceTimesTheTintOver255) {
     const int w = 256, h = 4;
     for (const Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_RGB888}) {
@@ -30,6 +30,9 @@ TEST(TintPixelsTest, EveryChannelIsTheSourceTimesTheTintOver255) {
                                      SDL_Color{0, 0, 0, 0}}) {
             std::vector<Uint8> out(static_cast<size_t>(outPitch) * h, 0);
             ASSERT_TRUE(engine::TintPixels(in.data(), inPitch, format, out.data(), outPitch, w, h, tint));
+            // And in place, over a copy of the source.
+            std::vector<Uint8> same = in;
+            ASSERT_TRUE(engine::TintPixels(same.data(), inPitch, format, same.data(), inPitch, w, h, tint));
             for (int y = 0; y < h; ++y)
                 for (int x = 0; x < w; ++x) {
                     Uint8 r, g, b, a;
@@ -38,6 +41,7 @@ TEST(TintPixelsTest, EveryChannelIsTheSourceTimesTheTintOver255) {
                     const Uint32 got = reinterpret_cast<const Uint32*>(out.data() + y * outPitch)[x];
                     ASSERT_EQ(got, want) << "row " << y << " byte " << x << " tint " << int(tint.r) << "," << int(tint.g) << "," << int(tint.b) << ","
                                          << int(tint.a);
+                    ASSERT_EQ(reinterpret_cast<const Uint32*>(same.data() + y * inPitch)[x], want) << "in place, row " << y << " byte " << x;
                 }
         }
         SDL_FreeFormat(f);
