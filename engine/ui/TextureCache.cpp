@@ -29,8 +29,9 @@ constexpr size_t kNamesKept = 8192;
 // Rasterised pictures this large go to their texture through the disk cache (see SetAside).
 constexpr size_t kSetAsideBytes = 1u << 20;
 // Past the budget, a picture this large drawn only through its tinted or turned copies lets its
-// own pixels go (a panel's white shape beside its two tinted copies).
-constexpr size_t kLetPixelsGoBytes = 256u << 10;
+// own pixels go (a panel's white shape beside its two tinted copies, a title's white text).
+// Smaller blocks come from the heap, which would keep their pages anyway.
+constexpr size_t kLetPixelsGoBytes = 128u << 10;
 // A frame that brings this much of pictures not held (a level coming in) makes room past the
 // budget even from textures kept for a panel that came back.
 constexpr size_t kGraceYieldsTo = 1u << 20;
