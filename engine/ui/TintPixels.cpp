@@ -5,12 +5,6 @@
 namespace engine {
 namespace {
 
-// v * t / 255 for bytes, exactly, without a division (so that the loops below vectorise).
-inline Uint8 MulDiv255(unsigned v, unsigned t) {
-    const unsigned x = v * t;
-    return static_cast<Uint8>((x + 1 + (x >> 8)) >> 8);
-}
-
 // One row into ARGB8888 (bytes B, G, R, A in memory on a little-endian machine) from a row whose
 // channels sit at bytes B, G, R and A; each pixel is read whole before it is written, so the
 // row may be tinted in place.
