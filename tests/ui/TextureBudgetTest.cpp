@@ -122,8 +122,8 @@ TEST_F(TextureBudgetTest, APanelKeptAfterComingBackGivesWayToANewLevel) {
 }
 
 // Past the budget a large shape drawn only through its tinted copies lets its own pixels go and
-// keeps the copies; a new tint brings them back for as long as it takes to make the copy, a
-// draw of the shape itself keeps them. Each frame equals a full redraw with every texture held.
+// keeps the copies; a new tint brings them back for a while, a draw of the shape itself keeps
+// them. Each frame equals a full redraw with every texture held.
 TEST_F(TextureBudgetTest, AShapeDrawnOnlyTintedLetsItsOwnPixelsGo) {
     engine::TextureCache& cache = _platform->GetRenderer().Cache();
     _platform->SetDrawEveryFrame(true);
