@@ -651,7 +651,7 @@ TextureCache::Drawn TextureCache::ForDraw(const TextureKey& key, int quarters, b
     const bool copyHeld = it != _textures.end() && HeldCopy(it->second, quarters, flipped, tint);
     // Drawn only tinted this frame and not held: the copy straight from the disk cache.
     if (_bakeTints && !copyHeld && (it == _textures.end() || !it->second.texture) && !IsWhite(tint) &&
-        !(quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) && !_plain.contains(&entry))
+        !(quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) && _plain.count(&entry) == 0)
         if (const Block c = TintedFromDisk(key, entry, tint); c.texture) return {c, false, true};
     if (it != _textures.end() && !it->second.texture && !copyHeld) {
         Refill(key, entry);
