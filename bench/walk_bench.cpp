@@ -7,7 +7,7 @@
 // small process: a child forked from this one would count this one's pages as its own).
 // Usage: walk_bench SCENARIO [WxH [--print-script | --slow MS]]   (tab-separated lines on standard
 // output; --print-script prints the scenario scaled to the size instead; --slow also prints each
-// level frame over MS ms, with what it did, on standard error)
+// level's showing and each of its frames over MS ms, with what it did, on standard error)
 //   level  N  coldShowMs  warmShowMs  coldMedianMs  coldWorstMs  warmMedianMs  warmWorstMs
 //   cache  cold|warm  entries  bytes  written  hits  misses  rejected  rasterised  boundBytes
 //   floor  frameMs
