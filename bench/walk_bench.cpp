@@ -5,8 +5,9 @@
 // what the cache read and wrote. Beside them, measured in the same run: a bare full-window copy
 // on the same renderer (the floor of a frame). The walk's peak memory is bench_startup's (from a
 // small process: a child forked from this one would count this one's pages as its own).
-// Usage: walk_bench SCENARIO [WxH [--print-script]]   (tab-separated lines on standard output;
-// --print-script prints the scenario scaled to the size instead)
+// Usage: walk_bench SCENARIO [WxH [--print-script | --slow MS]]   (tab-separated lines on standard
+// output; --print-script prints the scenario scaled to the size instead; --slow also prints each
+// level's showing and each of its frames over MS ms, with what it did, on standard error)
 //   level  N  coldShowMs  warmShowMs  coldMedianMs  coldWorstMs  warmMedianMs  warmWorstMs
 //   cache  cold|warm  entries  bytes  written  hits  misses  rejected  rasterised  boundBytes
 //   floor  frameMs
@@ -96,6 +97,8 @@ struct Level {
     std::vector<double> frames;
 };
 
+double slowMs = -1;  // --slow: level frames over this are described on stderr
+
 // The game under the scenario, each frame timed; which level is on screen is looked up after
 // each frame, outside the time.
 class TimedHost : public ScenarioHost {
@@ -103,6 +106,10 @@ public:
     explicit TimedHost(GameApp& app) : levels(kLevels + 1), _app(app) {}
 
     void StepFrame() override {
+        engine::Renderer& r = static_cast<engine::HeadlessPlatform&>(_app.GetPlatform()).GetRenderer();
+        const auto before = r.Cache().GetStats();
+        const auto disk = engine::RasterDiskCache::GetStats();
+        const uint64_t painted = r.FramesPainted();
         const auto t0 = Clock::now();
         _app.StepFrame();
         const auto t1 = Clock::now();
@@ -111,9 +118,31 @@ public:
             // The first drawn frame with the new level: timed from the release that asked for it.
             levels[static_cast<size_t>(shown)].showMs = Ms(t1 - _released);
             _current = shown;
-        } else if (_current > 0) {
-            levels[static_cast<size_t>(_current)].frames.push_back(Ms(t1 - t0));
+            if (slowMs >= 0) Describe("shown", shown, 0, Ms(t1 - _released), r, before, disk, painted);
+        } else if (_current > 0 && shown == _current) {
+            // Only while the level is on screen: the home and select windows after the last
+            // level are not its frames, and a frame between two levels is in the next one's showing.
+            auto& frames = levels[static_cast<size_t>(_current)].frames;
+            frames.push_back(Ms(t1 - t0));
+            if (slowMs >= 0 && frames.back() > slowMs) Describe("slow", _current, frames.size(), frames.back(), r, before, disk, painted);
         }
+    }
+    // --slow: what a frame did (pixels written, pictures made, tinted and turned copies, cache reads).
+    static void Describe(const char* what, int level, size_t frame, double ms, engine::Renderer& r, const engine::TextureCache::Stats& before,
+                         const engine::RasterDiskCache::Stats& disk, uint64_t painted) {
+        const auto after = r.Cache().GetStats();
+        const auto& f = r.LastFrame();
+        const bool drew = r.FramesPainted() != painted;
+        std::fprintf(stderr, "%s\tlevel %d\tframe %zu\t%.2f ms\tpainted %lld px (%dx%d)\traster %llu text %llu tint %llu turn %llu disk %llu\ttextures %.1f MB\n",
+                     what, level, frame, ms, drew ? static_cast<long long>(f.paintedPixels) : 0LL, drew ? f.painted.w : 0,
+                     drew ? f.painted.h : 0,
+                     static_cast<unsigned long long>(after.spriteRasterisations + after.shapeRasterisations - before.spriteRasterisations -
+                                                     before.shapeRasterisations),
+                     static_cast<unsigned long long>(after.textRasterisations - before.textRasterisations),
+                     static_cast<unsigned long long>(after.tintBakes - before.tintBakes),
+                     static_cast<unsigned long long>(after.turnBakes - before.turnBakes),
+                     static_cast<unsigned long long>(engine::RasterDiskCache::GetStats().hits - disk.hits),
+                     static_cast<double>(after.liveBytes) / 1e6);
     }
     double GameTime() const override { return _app.GameTime(); }
     int WindowWidth() const override { return _app.WindowWidth(); }
@@ -241,6 +270,7 @@ int main(int argc, char** argv) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::SetStderr(false);
     const std::string script = ScaleScript(text, static_cast<double>(w) / 720.0);
+    if (argc > 4 && std::string(argv[3]) == "--slow") slowMs = std::strtod(argv[4], nullptr);
     if (argc > 3 && std::string(argv[3]) == "--print-script") {
         // For the memory benchmark, which plays it in a process of its own.
         std::fputs(script.c_str(), stdout);
