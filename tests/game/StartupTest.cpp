@@ -115,9 +115,9 @@ TEST(StartupTest, BattleSceneRequestChangesNothingAndClicksRestartWithoutStoppin
 
 TEST(StartupTest, DamagedPackageStopsAtTheUpdateWindowAndLoadsOnceRepaired) {
     namespace fs = std::filesystem;
-    const fs::path copy = fs::temp_directory_path() / "bp-damaged-package";
-    fs::remove_all(copy);
-    fs::create_directories(copy);
+    // A folder of its own: two build trees running this test at once must not share one.
+    TempDir scratch("bp-damaged-package");
+    const fs::path copy = scratch.Path();
     fs::copy(fs::path(BP_BINARY_DIR) / "DefaultPackage", copy / "DefaultPackage", fs::copy_options::recursive);
     fs::copy(fs::path(BP_BINARY_DIR) / "Builtin", copy / "Builtin", fs::copy_options::recursive);
     const fs::path victim = copy / "DefaultPackage" / "UI" / "UIHome.json";
@@ -154,7 +154,6 @@ TEST(StartupTest, DamagedPackageStopsAtTheUpdateWindowAndLoadsOnceRepaired) {
                      "until UIHome shown 5\n"
                      "expect PatchWindow absent\n");
     }
-    fs::remove_all(copy);
 }
 
 }  // namespace
