@@ -27,6 +27,7 @@ private:
     engine::EventGroup _group;
 };
 
+// A start with every level up to 20 open, in a window of this size.
 GameSetup AllOpenTo20(int width = 720, int height = 1584) {
     GameSetup setup;
     setup.storedPass = 19;
