@@ -173,6 +173,7 @@ bool GameApp::Start(std::string& error) {
     }
     // Letterboxed, the picture sits on the warm sand of its own backgrounds, not on black.
     _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
+    _platform->SetPictureWorker(_options.asyncPictures.value_or(!_options.headless));
     _platform->Attach(*_engine);
     // Room on disk for one pass through the game at this window's size, so a second pass
     // rasterises nothing.
@@ -244,7 +245,8 @@ int GameApp::RunWindow(std::function<void(int)> done) {
                 EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
             }
 #endif
-            if (painted) {
+            // Pictures still coming are drawn as they come: no sleeping until then.
+            if (painted || _platform->GetRenderer().Cache().Waiting()) {
                 _platform->WaitForNextFrame();
                 return;
             }

@@ -84,6 +84,7 @@ private:
             case DrawKind::Sprite:
             case DrawKind::Shape:
             case DrawKind::Text:
+                if (item.waiting) break;  // painted when its texture comes
                 if (const TextureCache::Block block = _cache.Texture(item.key); block.texture)
                     Copy(block, item.dst, item.angle, item.flip, item.tint);
                 break;
