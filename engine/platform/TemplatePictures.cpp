@@ -36,6 +36,8 @@ void Walk(const TemplateNode& node) {
 void WarmTemplatePictures(const Template& tmpl) { Walk(tmpl.Root()); }
 
 bool WarmTemplatePictures(std::string_view location) {
+    // Nothing makes pictures ahead: the template is not even read (its file is checked when it is used).
+    if (!PictureWarmup::Taken()) return true;
     auto handle = AssetManager::LoadAssetSync(location);
     const auto tmpl = handle ? handle->GetTemplate() : nullptr;
     if (tmpl) WarmTemplatePictures(*tmpl);

@@ -14,6 +14,7 @@ class Template;
 
 void WarmTemplatePictures(const Template& tmpl);
 // The default package's template at that location; false when it cannot be loaded (logged).
+// Without the picture worker nothing is asked for and the template is not read.
 bool WarmTemplatePictures(std::string_view location);
 
 }  // namespace engine

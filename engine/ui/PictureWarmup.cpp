@@ -6,8 +6,20 @@
 
 namespace engine {
 
+bool PictureWarmup::Taken() {
+    const auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
+    return state && state->taken;
+}
+
+void PictureWarmup::SetTaken(bool taken) {
+    if (!Context::HasCurrent()) return;
+    State& state = Context::Current().Get<State>();
+    state.taken = taken;
+    if (!taken) state.requests.clear();
+}
+
 void PictureWarmup::Add(Request r) {
-    if (r.size.x <= 0.0f || r.size.y <= 0.0f) return;
+    if (r.size.x <= 0.0f || r.size.y <= 0.0f || !Taken()) return;
     auto& list = Context::Current().Get<State>().requests;
     // Nobody takes them (no renderer): the oldest go first.
     if (list.size() >= kKept) list.erase(list.begin());

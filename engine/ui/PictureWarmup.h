@@ -5,7 +5,8 @@
 // a node of a size in canvas units) until the texture cache takes it at the next frame; with
 // pictures made off the main thread, the cache has them rasterised into the disk cache while
 // the current window plays, so the next one only reads them. Without the worker the requests
-// are dropped: nothing is rasterised ahead on the main thread. At most kKept are held.
+// are dropped (nothing is rasterised ahead on the main thread), and Taken says so before any
+// work is done to make them. At most kKept are held.
 // Options: none. Depends on: engine/core (its context), Image's shapes.
 #include <string>
 #include <vector>
@@ -31,10 +32,14 @@ public:
     static void Shape(Image::Shape shape, Vec2 size, float radius);
     // Everything asked for since the last call, oldest first.
     static std::vector<Request> Take();
+    // Whether anything takes the requests: a texture cache with its worker says so.
+    static bool Taken();
+    static void SetTaken(bool taken);
 
 private:
     struct State {
         std::vector<Request> requests;
+        bool taken = false;
     };
     static void Add(Request r);
 };

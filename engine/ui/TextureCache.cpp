@@ -50,7 +50,7 @@ TextureCache::~TextureCache() {
 void TextureCache::Clear() {
     if (_worker) {
         StopWorker();
-        _worker = std::make_unique<PictureWorker>();
+        SetWorker(true);
     }
     _unmakeable.clear();
     for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
@@ -887,7 +887,10 @@ TextureCache::Stats TextureCache::GetStats() const {
 // 7. The worker.
 
 void TextureCache::SetWorker(bool on) {
-    if (on && !_worker && PictureWorker::Threaded()) _worker = std::make_unique<PictureWorker>();
+    if (on && !_worker && PictureWorker::Threaded()) {
+        _worker = std::make_unique<PictureWorker>();
+        PictureWarmup::SetTaken(true);
+    }
     if (!on) StopWorker();
 }
 
@@ -895,6 +898,7 @@ void TextureCache::StopWorker() {
     if (!_worker) return;
     // Its thread ends first: then nothing writes into the textures it was filling.
     _worker.reset();
+    PictureWarmup::SetTaken(false);
     for (auto& [key, f] : _flights) DestroyFlightTexture(f.texture, f.bytes);
     for (auto& [job, f] : _abandoned) DestroyFlightTexture(f.texture, f.bytes);
     for (auto& r : _results) SDL_FreeSurface(r.surface);
