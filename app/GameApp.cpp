@@ -245,8 +245,10 @@ int GameApp::RunWindow(std::function<void(int)> done) {
                 EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
             }
 #endif
-            // Pictures still coming are drawn as they come: no sleeping until then.
-            if (painted || _platform->GetRenderer().Cache().Waiting()) {
+            // Pictures still coming are drawn as they come, and those asked for ahead are fed to
+            // the worker a frame at a time: no sleeping until then.
+            const engine::TextureCache& pictures = _platform->GetRenderer().Cache();
+            if (painted || pictures.Waiting() || pictures.WarmingUp()) {
                 _platform->WaitForNextFrame();
                 return;
             }

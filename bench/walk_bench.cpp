@@ -17,7 +17,7 @@
 //   level  N  coldShowMs  warmShowMs  coldMedianMs  coldWorstMs  warmMedianMs  warmWorstMs
 //          coldCompleteMs  warmCompleteMs  coldWaitingFrames  warmWaitingFrames
 //   cache  cold|warm  entries  bytes  written  hits  misses  rejected  rasterised  boundBytes
-//          rasterisedAhead
+//          rasterisedAhead  rasterisedOnTheMainThread
 //   floor  frameMs
 // *Shown* ends with the first drawn frame with the level, *complete* with the first in which
 // none of its pictures is still being made; waiting frames: the level's frames that lacked one.
@@ -201,6 +201,7 @@ struct Walk {
     engine::RasterDiskCache::Stats cache;
     uint64_t rasterised = 0;
     uint64_t ahead = 0;
+    uint64_t onMain = 0;
     size_t bound = 0;
     bool ok = false;
 };
@@ -234,8 +235,10 @@ Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data, con
     walk.bound = engine::RasterDiskCache::MaxBytes();
     const auto stats = static_cast<engine::HeadlessPlatform&>(app.GetPlatform()).GetRenderer().Cache().GetStats();
     walk.rasterised = stats.spriteRasterisations + stats.shapeRasterisations;
+    walk.onMain = walk.rasterised;
 #ifdef BP_HAS_PICTURE_WORKER
     walk.ahead = stats.aheadRasterisations;
+    walk.onMain -= stats.workerRasterisations;
 #endif
     return walk;
 }
@@ -251,11 +254,11 @@ void CacheLine(const char* which, const Walk& walk, const fs::path& folder) {
         bytes += e.file_size(fe);
     }
     const auto& c = walk.cache;
-    std::printf("cache\t%s\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\n", which, static_cast<unsigned long long>(entries),
+    std::printf("cache\t%s\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\n", which, static_cast<unsigned long long>(entries),
                 static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(c.written), static_cast<unsigned long long>(c.hits),
                 static_cast<unsigned long long>(c.misses), static_cast<unsigned long long>(c.rejected),
                 static_cast<unsigned long long>(walk.rasterised), static_cast<unsigned long long>(walk.bound),
-                static_cast<unsigned long long>(walk.ahead));
+                static_cast<unsigned long long>(walk.ahead), static_cast<unsigned long long>(walk.onMain));
 }
 
 // A frame's floor: one window-sized copy onto a window-sized software target, as a repaint of

@@ -27,9 +27,11 @@ bool PictureWorker::Threaded() {
 #endif
 }
 
-PictureWorker::PictureWorker() {
+PictureWorker::PictureWorker(int threads) {
 #ifdef BP_PICTURE_THREAD
-    _thread = std::thread([this] { Loop(); });
+    for (int i = 0; i < std::max(1, threads); ++i) _threads.emplace_back([this] { Loop(); });
+#else
+    (void)threads;
 #endif
 }
 
@@ -42,7 +44,7 @@ PictureWorker::~PictureWorker() {
     }
 #ifdef BP_PICTURE_THREAD
     _work.notify_all();
-    if (_thread.joinable()) _thread.join();
+    for (auto& t : _threads) t.join();
 #endif
     for (Result& r : _finished) SDL_FreeSurface(r.surface);
 }
@@ -58,18 +60,20 @@ uint64_t PictureWorker::Submit(Job job) {
     _work.notify_one();
     return id;
 #else
-    // No thread: the job runs now, as the thread would run it.
+    // No thread: the job runs now, as a thread would run it.
     const uint64_t id = ++_next;
-    _running = id;
-    _runningAhead = job.ahead;
-    _runningCancelled = false;
+    _running.push_back({id, job.ahead, false});
     Result r = Run(job);
     r.id = id;
-    const bool saved = r.disk.written > 0;
-    Finish(std::move(r), _runningAhead, saved);
-    _running = 0;
+    Finish(std::move(r));
     return id;
 #endif
+}
+
+PictureWorker::Running* PictureWorker::FindRunning(uint64_t id) {
+    for (Running& r : _running)
+        if (r.id == id) return &r;
+    return nullptr;
 }
 
 bool PictureWorker::Cancel(uint64_t id) {
@@ -80,7 +84,7 @@ bool PictureWorker::Cancel(uint64_t id) {
                 q->erase(it);
                 return true;
             }
-    if (_running == id) _runningCancelled = true;
+    if (Running* r = FindRunning(id)) r->cancelled = true;
     for (Result& r : _finished)
         if (r.id == id) {
             r.cancelled = true;
@@ -93,8 +97,8 @@ bool PictureWorker::Cancel(uint64_t id) {
 
 void PictureWorker::Promote(uint64_t id) {
     BP_LOCK;
-    if (_running == id) {
-        _runningAhead = false;
+    if (Running* r = FindRunning(id)) {
+        r->ahead = false;
         return;
     }
     for (auto it = _ahead.begin(); it != _ahead.end(); ++it)
@@ -117,14 +121,24 @@ std::vector<PictureWorker::Result> PictureWorker::Take() {
 bool PictureWorker::Wait() {
 #ifdef BP_PICTURE_THREAD
     std::unique_lock lock(_mutex);
-    _done.wait(lock, [&] { return !_finished.empty() || (_now.empty() && _ahead.empty() && _running == 0); });
+    _done.wait(lock, [&] { return !_finished.empty() || (_now.empty() && _ahead.empty() && _running.empty()); });
+#endif
+    return !_finished.empty();
+}
+
+bool PictureWorker::WaitUntil(std::chrono::steady_clock::time_point until) {
+#ifdef BP_PICTURE_THREAD
+    std::unique_lock lock(_mutex);
+    _done.wait_until(lock, until, [&] { return !_finished.empty() || (_now.empty() && _ahead.empty() && _running.empty()); });
+#else
+    (void)until;
 #endif
     return !_finished.empty();
 }
 
 size_t PictureWorker::Busy() const {
     BP_LOCK;
-    return _now.size() + _ahead.size() + (_running ? 1 : 0);
+    return _now.size() + _ahead.size() + _running.size();
 }
 
 PictureWorker::Result PictureWorker::Run(const Job& job) {
@@ -184,14 +198,17 @@ PictureWorker::Result PictureWorker::Run(const Job& job) {
     return r;
 }
 
-void PictureWorker::Finish(Result r, bool ahead, bool saved) {
-    // Called with the lock held (threaded) or inline.
+void PictureWorker::Finish(Result r) {
+    // Called with the lock held (threads), or inline.
+    const auto it = std::find_if(_running.begin(), _running.end(), [&](const Running& x) { return x.id == r.id; });
+    const Running state = it != _running.end() ? *it : Running{r.id, false, false};
+    if (it != _running.end()) _running.erase(it);
     if (r.surface) {
         const size_t bytes = Bytes(r.surface);
         // A picture asked for ahead, a large one, or one past the bound waits on disk, if it
         // could be saved there; a cancelled one is of no use.
-        const bool aside = saved && (ahead || bytes >= kSetAsideBytes || _heldBytes + bytes > kHeldBytes);
-        if (_runningCancelled || aside) {
+        const bool aside = r.disk.written > 0 && (state.ahead || bytes >= kSetAsideBytes || _heldBytes + bytes > kHeldBytes);
+        if (state.cancelled || aside) {
             SDL_FreeSurface(r.surface);
             r.surface = nullptr;
             r.onDisk = aside;
@@ -199,7 +216,7 @@ void PictureWorker::Finish(Result r, bool ahead, bool saved) {
             _heldBytes += bytes;
         }
     }
-    r.cancelled = _runningCancelled;
+    r.cancelled = state.cancelled;
     _finished.push_back(std::move(r));
 }
 
@@ -214,17 +231,13 @@ void PictureWorker::Loop() {
             auto& from = _now.empty() ? _ahead : _now;
             q = std::move(from.front());
             from.pop_front();
-            _running = q.id;
-            _runningAhead = q.job.ahead;
-            _runningCancelled = false;
+            _running.push_back({q.id, q.job.ahead, false});
         }
         Result r = Run(q.job);
         r.id = q.id;
-        const bool saved = r.disk.written > 0;
         {
             std::unique_lock lock(_mutex);
-            Finish(std::move(r), _runningAhead, saved);
-            _running = 0;
+            Finish(std::move(r));
         }
         _done.notify_all();
     }

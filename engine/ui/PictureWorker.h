@@ -2,8 +2,9 @@
 // PictureWorker: pictures made on a thread of its own.
 //
 // What it does: rasterises SVG sprites and shapes (saving them in the sprite cache on disk) and
-// reads sprite-cache entries, one job at a time, so that the main thread only makes textures.
-// Jobs a frame waits for run before those asked for ahead of need. A job holds all it reads
+// reads sprite-cache entries on threads of its own (kThreads: a frame's reads go side by side),
+// so that the main thread only makes textures. Jobs a frame waits for run before those asked
+// for ahead of need. A job holds all it reads
 // (the SVG's bytes, the cache's place) and writes only its result and the pixels it was given
 // (a locked texture's, left alone by the main thread until the result is taken): the thread
 // reaches nothing of the engine's context and makes no SDL renderer call. Results wait until
@@ -13,6 +14,7 @@
 // Options: none. Depends on: SDL2, SvgRaster, RasterDiskCache.
 #include <SDL.h>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -72,12 +74,13 @@ public:
     // rasterised picture always waits on disk (its surface and its texture are never both held).
     static constexpr size_t kHeldBytes = 4u << 20;
     static constexpr size_t kSetAsideBytes = 1u << 20;
+    static constexpr int kThreads = 2;
 
     // Whether jobs run on a thread (false: inside Submit).
     static bool Threaded();
 
-    PictureWorker();
-    // The running job finishes; queued ones are dropped and no result is kept (the owner frees
+    explicit PictureWorker(int threads = kThreads);
+    // The running jobs finish; queued ones are dropped and no result is kept (the owner frees
     // what it gave them, once this returns).
     ~PictureWorker();
     PictureWorker(const PictureWorker&) = delete;
@@ -94,6 +97,8 @@ public:
     std::vector<Result> Take();
     // Blocks until a result is there to take (true), or none will come: nothing queued or running (false).
     bool Wait();
+    // The same, giving up at `until` (false).
+    bool WaitUntil(std::chrono::steady_clock::time_point until);
     // Jobs queued or running.
     size_t Busy() const;
 
@@ -102,21 +107,27 @@ private:
         uint64_t id;
         Job job;
     };
+    struct Running {
+        uint64_t id;
+        bool ahead;
+        bool cancelled;
+    };
     // Runs a job (no lock held); the held-pixel bound is applied when it is finished.
     static Result Run(const Job& job);
-    // Keeps a result: a rasterised picture past the bound goes to disk; a cancelled one is freed.
-    void Finish(Result r, bool ahead, bool saved);
+    // Keeps a running job's result: a rasterised picture asked for ahead, large or past the
+    // bound goes to disk; a cancelled one is freed.
+    void Finish(Result r);
+    Running* FindRunning(uint64_t id);
 #ifdef BP_PICTURE_THREAD
     void Loop();
     mutable std::mutex _mutex;
     std::condition_variable _work, _done;
-    std::thread _thread;
+    std::vector<std::thread> _threads;
 #endif
     std::deque<Queued> _now, _ahead;
+    std::vector<Running> _running;
     std::vector<Result> _finished;
     uint64_t _next = 0;
-    uint64_t _running = 0;  // 0: none
-    bool _runningAhead = false, _runningCancelled = false;
     size_t _heldBytes = 0;
     bool _stop = false;
 };

@@ -346,8 +346,8 @@ void TextureCache::BeginFrame() {
     _collided.clear();
     // Names of keys drawn long ago are not worth keeping without bound (a counting text).
     if (_names.size() > kNamesKept) _names.clear();
+    _frameStart = std::chrono::steady_clock::now();
     HandOver();
-    StartWarmups();
     if (_rootsGeneration == FileResolver::Generation()) return;
     _rootsGeneration = FileResolver::Generation();
     // A package becoming ready or an update changes the roots; most locations still name the
@@ -575,14 +575,17 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
             ++_contentGeneration;
     for (auto& [entry, surface] : _pendingText) Store(entry, surface, 0);
     _pendingText.clear();
-    if (!_worker) return;
-    // What no frame waits for any more is not made (asked for ahead of need, it goes on).
-    for (auto it = _flights.begin(); it != _flights.end();) {
-        auto next = std::next(it);
-        if (!it->second.ahead && it->second.wanted < _frame) Abandon(it);
-        it = next;
+    if (_worker) {
+        // What no frame waits for any more is not made (asked for ahead of need, it goes on).
+        for (auto it = _flights.begin(); it != _flights.end();) {
+            auto next = std::next(it);
+            if (!it->second.ahead && it->second.wanted < _frame) Abandon(it);
+            it = next;
+        }
+        StartFlights(flights);
     }
-    StartFlights(flights);
+    // After the frame's own: those go first.
+    StartWarmups();
 }
 
 TextureCache::Block TextureCache::Texture(const TextureKey& key) {
@@ -921,6 +924,23 @@ void TextureCache::AwaitPictures() {
     if (_worker && _results.empty()) _worker->Wait();
 }
 
+bool TextureCache::AwaitReads() {
+    if (!_worker || _waiting == 0) return false;
+    auto reading = [&] {
+        return std::any_of(_flights.begin(), _flights.end(), [&](const auto& f) { return f.second.read && f.second.wanted == _frame; });
+    };
+    const auto until = _frameStart + _readWait;
+    bool landed = false;
+    while (reading() && std::chrono::steady_clock::now() < until) {
+        if (!_worker->WaitUntil(until)) continue;
+        for (auto& r : _worker->Take()) _results.push_back(std::move(r));
+        for (auto& r : _results) Land(r);
+        _results.clear();
+        landed = true;
+    }
+    return landed;
+}
+
 void TextureCache::Abandon(std::unordered_map<std::string, Flight>::iterator it) {
     Flight f = std::move(it->second);
     _flights.erase(it);
@@ -967,6 +987,7 @@ void TextureCache::Land(PictureWorker::Result& r) {
     }
     if (r.kind == PictureWorker::Kind::Raster && r.ok) {
         ++(f.location.empty() ? _stats.shapeRasterisations : _stats.spriteRasterisations);
+        ++_stats.workerRasterisations;
         if (f.ahead) ++_stats.aheadRasterisations;
     }
     Source* src = nullptr;
@@ -1026,6 +1047,8 @@ void TextureCache::StartWarmups() {
     }
     for (auto& r : asked) _warmups.push_back(std::move(r));
     while (_warmups.size() > PictureWarmup::kKept) _warmups.pop_front();
+    // One at a time: what a frame waits for never queues behind more than the one being made.
+    if (std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; })) return;
     const float scale = Screen::Scale();
     for (size_t n = 0; n < kWarmupsPerFrame && !_warmups.empty(); ++n) {
         const PictureWarmup::Request q = std::move(_warmups.front());
@@ -1038,8 +1061,12 @@ void TextureCache::StartWarmups() {
         if (_flights.count(entry)) continue;
         DrawItem item;
         item.key = look.key;
-        StartFlight(item, entry, true);
+        if (StartFlight(item, entry, true)) return;
     }
+}
+
+bool TextureCache::WarmingUp() const {
+    return !_warmups.empty() || std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; });
 }
 
 void TextureCache::StartFlights(const std::vector<std::pair<const DrawItem*, const std::string*>>& wanted) {
@@ -1075,6 +1102,7 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
     if (k != _known.end() && job.place.Enabled()) {
         // On disk: read there, on the software renderer straight into its texture.
         job.kind = PictureWorker::Kind::Load;
+        f.read = true;
         if (_bakeTints && k->second.format != 0) {
             const size_t bytes = static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
             // Past the frame's share of new textures, or of textures being filled: a later frame.

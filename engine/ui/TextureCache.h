@@ -49,9 +49,11 @@ public:
         size_t liveTextures = 0;
         size_t liveBytes = 0;  // pixels held by textures
         size_t peakBytes = 0;  // the most ever held at once, with those being filled
-        // With the worker: pixels of textures the worker is filling now, and of the pictures
-        // rasterised (counted above) those asked for ahead of need.
+        // With the worker: pixels of textures the worker is filling now; of the pictures
+        // rasterised (counted above) those it rasterised, and of those the ones asked for
+        // ahead of need.
         size_t flightBytes = 0;
+        uint64_t workerRasterisations = 0;
         uint64_t aheadRasterisations = 0;
     };
     struct Block {
@@ -100,6 +102,15 @@ public:
     // Blocks until the worker has something to hand over, or nothing left to do (a screenshot
     // of a whole frame).
     void AwaitPictures();
+    // After Prepare: the reads from disk the frame started are short, so the frame waits for
+    // them, until the read wait after BeginFrame at most, and takes what came (true: the frame
+    // is recorded and prepared again to draw it). Rasterising is never waited for.
+    bool AwaitReads();
+    static constexpr std::chrono::microseconds kReadWait{10000};
+    void SetReadWait(std::chrono::microseconds wait) { _readWait = wait; }
+    // Pictures asked for ahead of need still to be made (the window keeps its frames coming
+    // meanwhile, one at a time being made).
+    bool WarmingUp() const;
     // Jobs the worker has queued or running for this cache (0 without it).
     size_t WorkerBusy() const { return _worker ? _worker->Busy() : 0; }
 
@@ -171,7 +182,7 @@ public:
 
     // Bytes of new textures a frame makes from the worker's pictures, and of textures the worker
     // fills at once, at most (always at least one picture): the rest waits for later frames.
-    static constexpr size_t kMakeBytesPerFrame = 16u << 20;
+    static constexpr size_t kMakeBytesPerFrame = 24u << 20;
     static constexpr size_t kFlightBytes = 24u << 20;
     // Pictures asked for ahead of need that a frame looks up, at most.
     static constexpr size_t kWarmupsPerFrame = 16;
@@ -302,13 +313,15 @@ private:
         size_t bytes = 0;                // of that texture
         bool ahead = false;              // asked for ahead of need, no frame waits for it
         uint64_t wanted = 0;             // the last frame that waited for it
+        bool read = false;               // read from disk (short), not rasterised
         std::string location;            // a sprite's (its source learns the aspect); empty for a shape
     };
     // Hands over what the worker finished: textures adopted or made, sizes learnt; at most
     // kMakeBytesPerFrame of new textures a frame.
     void HandOver();
     void Land(PictureWorker::Result& r);
-    // Looks up what was asked for ahead of need, and has the worker rasterise what is nowhere yet.
+    // Looks up what was asked for ahead of need, and has the worker rasterise the next one that
+    // is nowhere yet (after the frame's own pictures; one at a time).
     void StartWarmups();
     // Starts the worker on pictures a frame waits for, within the bounds.
     void StartFlights(const std::vector<std::pair<const DrawItem*, const std::string*>>& wanted);
@@ -329,6 +342,8 @@ private:
     size_t _flightBytes = 0;
     size_t _madeThisFrame = 0;
     size_t _waiting = 0;
+    std::chrono::steady_clock::time_point _frameStart{};
+    std::chrono::microseconds _readWait = kReadWait;
 };
 
 }  // namespace engine

@@ -118,14 +118,16 @@ std::vector<fs::path> Entries(const fs::path& folder) {
     return out;
 }
 
-// Cold (every picture rasterised) and warm (every one read from disk): the first frame is drawn
-// at once without the pictures; each later frame paints those that came, and is what a full
-// redraw paints; the last has them all, pixel for pixel as the pictures made in the frame are.
+// Cold (every picture rasterised) and warm (every one read from disk), the frame not waiting
+// for any: the first frame is drawn at once without the pictures; each later frame paints
+// those that came; painted a part at a time, the screen is what a full redraw paints, pixel
+// for pixel as the pictures made in the frame are.
 TEST(AsyncPicturesTest, AFrameDrawsWhatIsReadyAndPaintsTheRestWhenItComes) {
     TempDir dir("bp-async");
     for (const char* run : {"cold", "warm"}) {
         SCOPED_TRACE(run);
         Start start(dir.Path());
+        start.Cache().SetReadWait(std::chrono::microseconds{0});
         start.Screen("Screen");
         const std::vector<Uint32> first = start.Draw();
         EXPECT_TRUE(start.Cache().Waiting());
@@ -143,7 +145,6 @@ TEST(AsyncPicturesTest, AFrameDrawsWhatIsReadyAndPaintsTheRestWhenItComes) {
         // Warm, everything is read in the frame after the first; cold the window-sized picture
         // is rasterised, set aside on disk and read from there: a frame more.
         EXPECT_EQ(frames, std::string(run) == "cold" ? 2 : 1);
-        // Painted a part at a time, the screen is what a full redraw paints.
         const std::vector<Uint32> complete = start.Pixels();
         start.platform->GetRenderer().Invalidate();
         EXPECT_EQ(start.Draw(), complete);
@@ -153,6 +154,25 @@ TEST(AsyncPicturesTest, AFrameDrawsWhatIsReadyAndPaintsTheRestWhenItComes) {
         if (std::string(run) == "warm") {
             EXPECT_EQ(start.Cache().GetStats().spriteRasterisations + start.Cache().GetStats().shapeRasterisations, 0u);
         }
+    }
+}
+
+// Reads from disk are short: a frame waits for them within its share and draws them, in one
+// walk more; what has to be rasterised it does not wait for.
+TEST(AsyncPicturesTest, AFrameWaitsForItsReadsNotForRasterising) {
+    TempDir dir("bp-async");
+    for (const char* run : {"cold", "warm"}) {
+        SCOPED_TRACE(run);
+        Start start(dir.Path());
+        start.Cache().SetReadWait(std::chrono::seconds{60});  // however slow the build
+        start.Screen("Screen");
+        const uint64_t walks = start.platform->GetRenderer().SceneWalks();
+        start.Draw();
+        EXPECT_EQ(start.Cache().Waiting(), std::string(run) == "cold");
+        EXPECT_EQ(start.platform->GetRenderer().SceneWalks() - walks, std::string(run) == "cold" ? 1u : 2u);
+        start.platform->DrawComplete();
+        const std::vector<Uint32> complete = start.Pixels();
+        EXPECT_EQ(start.SyncRedraw(), complete);
     }
 }
 

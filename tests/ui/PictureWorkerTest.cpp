@@ -207,7 +207,7 @@ TEST_F(PictureWorkerTest, CancelledJobsHandNothingOver) {
 
 // Jobs asked for ahead wait behind those a frame waits for; one promoted hands its picture over.
 TEST_F(PictureWorkerTest, AheadJobsWaitBehindAFramesAndAPromotedOneIsHandedOver) {
-    PictureWorker worker;
+    PictureWorker worker(1);  // one thread: the order jobs start in is the order they end in
     // A long job first, so that the others are all queued behind it.
     const uint64_t busy = worker.Submit(Raster(place, 1800, 1800));
     const uint64_t ahead = worker.Submit(Raster(place, 230, 170, true));
