@@ -28,6 +28,11 @@ bool PictureWorker::Threaded() {
 }
 
 PictureWorker::PictureWorker(int threads) {
+    // SDL keeps one description of each pixel format for every surface of it, made when first
+    // asked for under a lock of its own: those of the pictures are made here, before the threads,
+    // and kept, so that no thread reads one another thread is making.
+    for (const Uint32 f : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888})
+        if (SDL_PixelFormat* format = SDL_AllocFormat(f)) _formats.push_back(format);
 #ifdef BP_PICTURE_THREAD
     for (int i = 0; i < std::max(1, threads); ++i) _threads.emplace_back([this] { Loop(); });
 #else
@@ -47,6 +52,7 @@ PictureWorker::~PictureWorker() {
     for (auto& t : _threads) t.join();
 #endif
     for (Result& r : _finished) SDL_FreeSurface(r.surface);
+    for (SDL_PixelFormat* f : _formats) SDL_FreeFormat(f);
 }
 
 uint64_t PictureWorker::Submit(Job job) {

@@ -124,6 +124,7 @@ private:
     std::condition_variable _work, _done;
     std::vector<std::thread> _threads;
 #endif
+    std::vector<SDL_PixelFormat*> _formats;  // held while the threads run
     std::deque<Queued> _now, _ahead;
     std::vector<Running> _running;
     std::vector<Result> _finished;
