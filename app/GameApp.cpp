@@ -135,8 +135,8 @@ bool GameApp::Start(std::string& error) {
     const fs::path& data = startup.dataFolder;
 
     // The services the start needs, in this order: the store, the log, the random source, sound,
-    // the screen (window or offscreen) with input, physics, tweens, the component registry, the
-    // ad service, the update settings.
+    // the screen (window or offscreen) with input, the sprite cache, physics, tweens, the
+    // component registry, the ad service, the update settings.
     engine::KeyValueStore::Open(data);
     _logFile.Open((data / "game.log").string());
     // The terminal is for what went wrong; the debug lines are in game.log.
@@ -175,9 +175,10 @@ bool GameApp::Start(std::string& error) {
     _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
     _platform->SetPictureWorker(_options.asyncPictures.value_or(!_options.headless));
     _platform->Attach(*_engine);
-    // Room on disk for one pass through the game at this window's size, so a second pass
-    // rasterises nothing.
-    engine::RasterDiskCache::SetMaxBytes(engine::RasterDiskCache::BoundFor(engine::Screen::Width(), engine::Screen::Height()));
+    // The sprite cache once the window's size is known: room on disk for one pass through the
+    // game at that size, so a second pass rasterises nothing.
+    engine::RasterDiskCache::Install(_engine->Services(), startup.rasterCacheFolder,
+                                     engine::RasterDiskCache::BoundFor(engine::Screen::Width(), engine::Screen::Height()));
     engine::PhysicsWorld::Install(*_engine);
     engine::Tweens::Install(*_engine);
     RegisterGameComponents();

@@ -10,6 +10,8 @@
 // player's frames give it.
 // Usage: walk_bench SCENARIO [WxH [OPTIONS]]   (tab-separated lines on standard output)
 //   --print-script    print the scenario scaled to the size instead
+//   --slow MS         also print each level's showing and each of its frames over MS ms, with
+//                     what it did, on standard error
 //   --sync-pictures   pictures made in the frame that draws them
 //   --unpaced         frames back to back
 //   --think S         S seconds on the clearance panel and the home window before the tap that
@@ -71,8 +73,7 @@ bool Numeric(const std::string& w) {
 }
 
 // Pointer coordinates of a script written for a 720-pixel-wide window, scaled to this one; node
-// paths, times and everything else stay as written. think > 0: that long a wait before each tap
-// that brings the next level.
+// paths, times and everything else stay as written.
 std::string ScaleScript(const std::string& text, double scale, double think) {
     std::istringstream in(text);
     std::ostringstream out;
@@ -124,6 +125,8 @@ struct Mode {
     double think = 0.0;
 };
 
+double slowMs = -1;  // --slow: level frames over this are described on stderr
+
 // The game under the scenario, each frame timed; which level is on screen is looked up after
 // each frame, outside the time.
 class TimedHost : public ScenarioHost {
@@ -131,18 +134,27 @@ public:
     TimedHost(GameApp& app, bool paced) : levels(kLevels + 1), _app(app), _paced(paced) {}
 
     void StepFrame() override {
+        engine::Renderer& r = static_cast<engine::HeadlessPlatform&>(_app.GetPlatform()).GetRenderer();
+        const auto before = r.Cache().GetStats();
+        const auto disk = engine::RasterDiskCache::GetStats();
+        const uint64_t painted = r.FramesPainted();
         const auto t0 = Clock::now();
         _app.StepFrame();
         const auto t1 = Clock::now();
         const int shown = ShownLevel();
-        const bool waiting = Waiting();
+        const bool waiting = Waiting(r);
         if (shown != _current && shown > 0) {
             // The first drawn frame with the new level: timed from the release that asked for it.
             levels[static_cast<size_t>(shown)].showMs = Ms(t1 - _released);
             _current = shown;
             _complete = false;
-        } else if (_current > 0) {
-            levels[static_cast<size_t>(_current)].frames.push_back(Ms(t1 - t0));
+            if (slowMs >= 0) Describe("shown", shown, 0, Ms(t1 - _released), r, before, disk, painted);
+        } else if (_current > 0 && shown == _current) {
+            // Only while the level is on screen: the home and select windows after the last
+            // level are not its frames, and a frame between two levels is in the next one's showing.
+            auto& frames = levels[static_cast<size_t>(_current)].frames;
+            frames.push_back(Ms(t1 - t0));
+            if (slowMs >= 0 && frames.back() > slowMs) Describe("slow", _current, frames.size(), frames.back(), r, before, disk, painted);
         }
         if (_current > 0 && shown == _current) {
             Level& l = levels[static_cast<size_t>(_current)];
@@ -154,6 +166,31 @@ public:
         }
         // A window sleeps away the rest of its frame; the worker goes on meanwhile.
         if (_paced) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+    }
+    static bool Waiting(engine::Renderer& r) {
+#ifdef BP_HAS_PICTURE_WORKER
+        return r.Cache().Waiting();
+#else
+        (void)r;
+        return false;
+#endif
+    }
+    // --slow: what a frame did (pixels written, pictures made, tinted and turned copies, cache reads).
+    static void Describe(const char* what, int level, size_t frame, double ms, engine::Renderer& r, const engine::TextureCache::Stats& before,
+                         const engine::RasterDiskCache::Stats& disk, uint64_t painted) {
+        const auto after = r.Cache().GetStats();
+        const auto& f = r.LastFrame();
+        const bool drew = r.FramesPainted() != painted;
+        std::fprintf(stderr, "%s\tlevel %d\tframe %zu\t%.2f ms\tpainted %lld px (%dx%d)\traster %llu text %llu tint %llu turn %llu disk %llu\ttextures %.1f MB\n",
+                     what, level, frame, ms, drew ? static_cast<long long>(f.paintedPixels) : 0LL, drew ? f.painted.w : 0,
+                     drew ? f.painted.h : 0,
+                     static_cast<unsigned long long>(after.spriteRasterisations + after.shapeRasterisations - before.spriteRasterisations -
+                                                     before.shapeRasterisations),
+                     static_cast<unsigned long long>(after.textRasterisations - before.textRasterisations),
+                     static_cast<unsigned long long>(after.tintBakes - before.tintBakes),
+                     static_cast<unsigned long long>(after.turnBakes - before.turnBakes),
+                     static_cast<unsigned long long>(engine::RasterDiskCache::GetStats().hits - disk.hits),
+                     static_cast<double>(after.liveBytes) / 1e6);
     }
     double GameTime() const override { return _app.GameTime(); }
     int WindowWidth() const override { return _app.WindowWidth(); }
@@ -176,13 +213,6 @@ public:
     std::vector<Level> levels;
 
 private:
-    bool Waiting() {
-#ifdef BP_HAS_PICTURE_WORKER
-        return static_cast<engine::HeadlessPlatform&>(_app.GetPlatform()).GetRenderer().Cache().Waiting();
-#else
-        return false;
-#endif
-    }
     int ShownLevel() const {
         for (engine::Node* top : _app.TopLevelNodes())
             for (int n = kLevels; n >= 1; --n)
@@ -217,6 +247,8 @@ Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data, con
     o.packagesDir = BP_BENCH_BINARY_DIR;
 #ifdef BP_HAS_PICTURE_WORKER
     o.asyncPictures = mode.async;
+#else
+    (void)mode;
 #endif
     Walk walk;
     GameApp app(o);
@@ -289,7 +321,7 @@ double BareFrameMs(int w, int h) {
 int main(int argc, char** argv) {
     int w = 1080, h = 2376;
     if (argc < 2 || (argc > 2 && std::sscanf(argv[2], "%dx%d", &w, &h) != 2)) {
-        std::fprintf(stderr, "usage: walk_bench SCENARIO [WxH [--print-script] [--sync-pictures] [--unpaced] [--think S]]\n");
+        std::fprintf(stderr, "usage: walk_bench SCENARIO [WxH [--print-script] [--slow MS] [--sync-pictures] [--unpaced] [--think S]]\n");
         return 2;
     }
     Mode mode;
@@ -297,6 +329,7 @@ int main(int argc, char** argv) {
     for (int i = 3; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--print-script") printScript = true;
+        else if (a == "--slow" && i + 1 < argc) slowMs = std::strtod(argv[++i], nullptr);
         else if (a == "--sync-pictures") mode.async = false;
         else if (a == "--unpaced") mode.paced = false;
         else if (a == "--think" && i + 1 < argc) mode.think = std::strtod(argv[++i], nullptr);

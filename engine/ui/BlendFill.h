@@ -10,7 +10,8 @@ namespace engine {
 // fraction of its cost (SDL blends a fill one pixel at a time through its general macros; a
 // dimmed backdrop over a phone-sized window took most of a frame). Each byte of a blended pixel
 // depends only on that byte of the pixel below, so SDL's own result for every byte value is
-// taken once per colour into tables and the fill looks them up.
+// taken once per colour into tables and the fill looks them up. When every byte of the tables
+// is v * m / 255 + c (SDL's own blend), the fill works that out instead, many pixels a step.
 class BlendFill {
 public:
     // Blends `color` over the pixels of `rect` (inside the surface) exactly as SDL_RenderFillRect
@@ -22,6 +23,9 @@ private:
         Uint32 format = 0;
         SDL_Color color{};
         std::array<std::array<Uint8, 256>, 4> bytes{};
+        // Each byte's table is v * mul / 255 + add, for every v.
+        bool linear = false;
+        std::array<Uint8, 4> mul{}, add{};
     };
     const Table* Find(Uint32 format, SDL_Color color);
     std::vector<Table> _tables;  // the last few colours

@@ -85,6 +85,10 @@ RasterDiskCache::State& RasterDiskCache::Get() { return Context::Current().Get<S
 
 RasterDiskCache::State::State() { Open(*this, Context::Current().Startup().rasterCacheFolder, kDefaultMaxBytes); }
 
+RasterDiskCache::State::State(const fs::path& folder, size_t maxBytes) { Open(*this, folder, maxBytes); }
+
+void RasterDiskCache::Install(Context& context, const fs::path& folder, size_t maxBytes) { context.Emplace<State>(folder, maxBytes); }
+
 void RasterDiskCache::SetFolder(const fs::path& folder, size_t maxBytes) { Open(Get(), folder, maxBytes); }
 
 void RasterDiskCache::Open(State& s, const fs::path& folder, size_t maxBytes) {
@@ -115,8 +119,6 @@ size_t RasterDiskCache::BoundFor(int w, int h) {
 }
 
 uint32_t RasterDiskCache::StoredFormat(uint32_t format) { return KnownFormat(format) ? format : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888); }
-
-void RasterDiskCache::SetMaxBytes(size_t maxBytes) { Get().maxBytes = maxBytes; }
 
 size_t RasterDiskCache::MaxBytes() { return Get().maxBytes; }
 

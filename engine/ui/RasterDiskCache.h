@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class Context;
+
 // Rasterised sprites kept on disk (a folder of the player's data), so a second start draws
 // its first frame without rasterising. An entry is keyed by the hash of the source bytes and
 // the size asked for; the folder is bounded (oldest entries go first). The folder is outside
@@ -47,8 +49,10 @@ public:
     // window of uncoded pixels (4 bytes each), 8 MB at the least. Stored uncoded (a build without
     // LZ4) a pass needs about fifteen windows, so there the bound stays kDefaultMaxBytes.
     static size_t BoundFor(int w, int h);
-    // A new bound, the folder trimmed to it at the next save.
-    static void SetMaxBytes(size_t maxBytes);
+    // Makes the cache of this context now, in this folder with this bound (the program's start
+    // does, once the window's size gives the bound); made on first use instead, it takes the
+    // start-up settings' folder and kDefaultMaxBytes. A second one is a program error.
+    static void Install(Context& context, const std::filesystem::path& folder, size_t maxBytes);
     static size_t MaxBytes();
 
     // The entry for these source bytes at the size asked for; no surface when there is none
@@ -92,6 +96,7 @@ public:
 private:
     struct State {
         State();  // in the start-up settings' folder, if they name one
+        State(const std::filesystem::path& folder, size_t maxBytes);
         std::filesystem::path folder;
         size_t maxBytes = kDefaultMaxBytes;
         Stats stats;

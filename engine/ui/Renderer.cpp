@@ -48,10 +48,13 @@ bool Renderer::DrawScene() {
         _cache.EndFrame();
         return false;
     }
-    _stats = {_list.nodes, _list.images, _list.texts, _list.lines, damage.rect, 0, damage.clear};
+    _stats = {_list.nodes, _list.images, _list.texts, _list.lines, damage.Bounds(), 0, damage.clear};
     const auto area = [](const SDL_Rect& r) { return rect::Empty(r) ? int64_t{0} : int64_t{r.w} * r.h; };
     _stats.paintedPixels = damage.clear ? area(damage.rect) : 0;
     for (size_t i = damage.firstVisible; i < _list.items.size(); ++i) _stats.paintedPixels += area(rect::Intersect(_list.items[i].bounds, damage.rect));
+    for (size_t k = 0; k < damage.overs; ++k)
+        for (size_t i = damage.over[k].firstVisible; i < _list.items.size(); ++i)
+            _stats.paintedPixels += area(rect::Intersect(_list.items[i].bounds, damage.over[k].rect));
     _stats.skipped = ReplaySdl(_list, damage, _cache, _renderer, {BlendSurface(), &_blend});
     _cache.EndFrame();
     _invalid = false;

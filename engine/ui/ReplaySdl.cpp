@@ -25,13 +25,24 @@ public:
             SDL_RenderFillRect(_r, &_damage.rect);
             SDL_SetRenderDrawBlendMode(_r, SDL_BLENDMODE_BLEND);
         }
+        int skipped = Area(_damage.rect, _damage.firstVisible);
+        for (size_t k = 0; k < _damage.overs; ++k) Area(_damage.over[k].rect, _damage.over[k].firstVisible);
+        SDL_RenderSetClipRect(_r, nullptr);
+        return skipped;
+    }
+
+private:
+    // Paints the items from `first` up that reach the area; the count of those left out.
+    int Area(const SDL_Rect& area, size_t first) {
+        _area = area;
+        _first = first;
         const auto& items = _list.items;
         int skipped = 0;
         for (size_t i = 0; i < items.size();) {
             const DrawClip& clip = _list.clips[items[i].clip];
             if (!clip.Oval()) {
                 if (Visible(i)) {
-                    const SDL_Rect r = clip.on ? rect::Intersect(clip.rect, _damage.rect) : _damage.rect;
+                    const SDL_Rect r = clip.on ? rect::Intersect(clip.rect, _area) : _area;
                     SDL_RenderSetClipRect(_r, &r);
                     Paint(items[i]);
                 } else {
@@ -47,12 +58,10 @@ public:
             PaintRows(clip, i, end);
             i = end;
         }
-        SDL_RenderSetClipRect(_r, nullptr);
         return skipped;
     }
 
-private:
-    bool Visible(size_t i) const { return i >= _damage.firstVisible && rect::Overlap(_list.items[i].bounds, _damage.rect); }
+    bool Visible(size_t i) const { return i >= _first && rect::Overlap(_list.items[i].bounds, _area); }
 
     void PaintRows(const DrawClip& clip, size_t first, size_t end) {
         for (int y = clip.rect.y; y < clip.rect.y + clip.rect.h; ++y) {
@@ -71,7 +80,7 @@ private:
             }
             const int x0 = static_cast<int>(std::lround(lo)), x1 = static_cast<int>(std::lround(hi));
             if (x1 <= x0) continue;
-            const SDL_Rect row = rect::Intersect(SDL_Rect{x0, y, x1 - x0, 1}, _damage.rect);
+            const SDL_Rect row = rect::Intersect(SDL_Rect{x0, y, x1 - x0, 1}, _area);
             if (rect::Empty(row)) continue;
             SDL_RenderSetClipRect(_r, &row);
             for (size_t k = first; k < end; ++k)
@@ -83,32 +92,27 @@ private:
         switch (item.kind) {
             case DrawKind::Sprite:
             case DrawKind::Shape:
-            case DrawKind::Text:
+            case DrawKind::Text: {
                 if (item.waiting) break;  // painted when its texture comes
-                if (const TextureCache::Block block = _cache.Texture(item.key); block.texture)
-                    Copy(block, item.dst, item.angle, item.flip, item.tint);
+                // A quarter turn or a mirror is a turned copy of the texture, made once, drawn plain.
+                const int quarters = item.flip || std::abs(item.angle) >= 1e-3f ? TextureCache::QuarterTurns(item.angle) : -1;
+                if (const TextureCache::Drawn drawn = _cache.ForDraw(item.key, quarters, item.flip, item.tint); drawn.block.texture)
+                    Copy(drawn, quarters, item.dst, item.angle, item.flip, item.tint);
                 break;
+            }
             case DrawKind::Fill: Fill(item); break;
             case DrawKind::Line: Line(item); break;
         }
     }
 
-    void Copy(const TextureCache::Block& white, SDL_FRect dst, float angle, bool flipped, SDL_Color c) {
-        TextureCache::Block block = white;
-        // A quarter turn or a mirror is a turned copy of the texture, made once, drawn plain.
-        if (const int quarters = flipped || std::abs(angle) >= 1e-3f ? TextureCache::QuarterTurns(angle) : -1; quarters >= 0) {
-            if (const TextureCache::Block turned = _cache.Turned(white, quarters, flipped); turned.texture != white.texture) {
-                block = turned;
-                angle = 0.0f;
-                flipped = false;
-                if (quarters % 2 == 1) dst = {dst.x + (dst.w - dst.h) * 0.5f, dst.y + (dst.h - dst.w) * 0.5f, dst.h, dst.w};
-            }
+    void Copy(const TextureCache::Drawn& drawn, int quarters, SDL_FRect dst, float angle, bool flipped, SDL_Color c) {
+        const TextureCache::Block& block = drawn.block;
+        if (drawn.turned) {
+            angle = 0.0f;
+            flipped = false;
+            if (quarters % 2 == 1) dst = {dst.x + (dst.w - dst.h) * 0.5f, dst.y + (dst.h - dst.w) * 0.5f, dst.h, dst.w};
         }
-        const TextureCache::Block plain = block;
-        if (_cache.BakesTints() && (c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255)) {
-            block = _cache.Tinted(plain, c);
-            if (block.texture != plain.texture) c = {255, 255, 255, 255};
-        }
+        if (drawn.tinted) c = {255, 255, 255, 255};
         SDL_Texture* texture = block.texture;
         SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(texture, c.a);
@@ -191,14 +195,16 @@ private:
             SDL_RenderGeometry(_r, nullptr, _vertices.data(), static_cast<int>(_vertices.size()), _indices.data(),
                                static_cast<int>(_indices.size()));
         // Round joints and ends: a disc texture is far cheaper than many small triangles.
-        const TextureCache::Block disc = _cache.Texture(item.key);
-        if (!disc.texture) return;
+        const TextureCache::Drawn disc = _cache.ForDraw(item.key, -1, false, c);
+        if (!disc.block.texture) return;
         const float d = half * 2.0f;
-        for (uint32_t i = 0; i < item.count; ++i) Copy(disc, {pts[i].x - d * 0.5f, pts[i].y - d * 0.5f, d, d}, 0.0f, false, c);
+        for (uint32_t i = 0; i < item.count; ++i) Copy(disc, -1, {pts[i].x - d * 0.5f, pts[i].y - d * 0.5f, d, d}, 0.0f, false, c);
     }
 
     const DrawList& _list;
     const Damage& _damage;
+    SDL_Rect _area{};  // the area being painted: the damage's rectangle, or one of its overs
+    size_t _first = 0;
     TextureCache& _cache;
     SDL_Renderer* _r;
     ReplayTarget _target;

@@ -2,7 +2,8 @@
 // ReplaySdl: paints a draw list with one SDL renderer.
 //
 // What it does: clears the damage rectangle when nothing covers it, then paints the items from
-// the damage's first visible one up that reach the rectangle, each under its clip. SDL clips to
+// the damage's first visible one up that reach the rectangle, each under its clip, and in each
+// of the damage's overs the items from that over's first visible one up. SDL clips to
 // rectangles only: the items under a circle mask are painted once per pixel row, each row
 // clipped to the ellipse's span on it (the rows are disjoint, so every pixel blends once).
 // Opaque copies and fills skip blending; translucent straight fills on a software target are

@@ -21,6 +21,7 @@
 #include "engine/ui/RasterDiskCache.h"
 #include "engine/ui/SvgRaster.h"
 #include "engine/ui/TextLayout.h"
+#include "engine/ui/TintPixels.h"
 
 namespace engine {
 namespace {
@@ -30,6 +31,15 @@ constexpr size_t kLetGoKept = 4096;
 constexpr size_t kNamesKept = 8192;
 // Rasterised pictures this large go to their texture through the disk cache (see SetAside).
 constexpr size_t kSetAsideBytes = PictureWorker::kSetAsideBytes;
+// Past the budget, a picture this large drawn only through its tinted or turned copies lets its
+// own pixels go (a panel's white shape beside its two tinted copies, a title's white text).
+// Smaller blocks come from the heap, which would keep their pages anyway.
+constexpr size_t kLetPixelsGoBytes = 128u << 10;
+// A frame that brings this much of pictures not held (a level coming in) makes room past the
+// budget even from textures kept for a panel that came back.
+constexpr size_t kGraceYieldsTo = 1u << 20;
+
+bool IsWhite(SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
 
 bool EndsWithSvg(const std::string& location) {
     if (location.size() < 4) return false;
@@ -53,7 +63,8 @@ void TextureCache::Clear() {
         SetWorker(true);
     }
     _unmakeable.clear();
-    for (auto& [key, e] : _textures) SDL_DestroyTexture(e.texture);
+    for (auto& [key, e] : _textures)
+        if (e.texture) SDL_DestroyTexture(e.texture);
     _textures.clear();
     for (auto& [key, surface] : _pendingText) SDL_FreeSurface(surface);
     _pendingText.clear();
@@ -100,16 +111,25 @@ int TextureCache::QuarterTurns(float angle) {
 bool TextureCache::Touch(const std::string& key, SDL_Color tint, int quarters, bool flipped) {
     auto it = _textures.find(key);
     if (it == _textures.end()) return false;
-    Entry* e = &it->second;
-    e->lastUsed = _frame;
-    if (_bakeTints && quarters >= 0 && (quarters != 0 || flipped)) {
-        e = FindSuffix(*e, TurnSuffix(quarters, flipped), nullptr);
-        if (!e) return true;
+    Entry& root = it->second;
+    root.lastUsed = _frame;
+    Entry* e = &root;
+    if (_bakeTints && quarters >= 0 && (quarters != 0 || flipped)) e = FindSuffix(root, TurnSuffix(quarters, flipped), nullptr);
+    if (e) {
         e->lastUsed = _frame;
+        if (_bakeTints && !IsWhite(tint))
+            if (Entry* copy = FindVariant(*e, tint, nullptr)) copy->lastUsed = _frame;
     }
-    if (_bakeTints && (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255))
-        if (Entry* copy = FindVariant(*e, tint, nullptr)) copy->lastUsed = _frame;
-    return true;
+    if (HeldCopy(root, quarters, flipped, tint)) return true;
+    root.lastOwn = _frame;
+    return root.texture != nullptr;
+}
+
+bool TextureCache::HeldCopy(Entry& e, int quarters, bool flipped, SDL_Color tint) {
+    if (!_bakeTints) return false;
+    // A turned copy makes its own tinted copies.
+    if (quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) return FindSuffix(e, TurnSuffix(quarters, flipped), nullptr) != nullptr;
+    return !IsWhite(tint) && FindVariant(e, tint, nullptr) != nullptr;
 }
 
 TextureCache::Entry* TextureCache::FindVariant(Entry& white, SDL_Color tint, const std::string** key) {
@@ -189,7 +209,7 @@ void TextureCache::Erase(const std::string& key) {
     auto it = _textures.find(key);
     if (it == _textures.end()) return;
     auto variants = std::move(it->second.variants);
-    SDL_DestroyTexture(it->second.texture);
+    if (it->second.texture) SDL_DestroyTexture(it->second.texture);
     _bytes -= std::min(_bytes, it->second.bytes);
     _textures.erase(it);
     for (const auto& v : variants) Erase(v);
@@ -202,32 +222,13 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     const std::string* held = nullptr;
     if (Entry* copy = FindVariant(src->second, tint, &held)) return Use(*held, *copy);
     const std::string key = *white.key + TintSuffix(tint);
-
-    // A few tints per block: a colour that animates must not fill memory with copies.
-    constexpr size_t kMaxVariants = 4;
-    auto& variants = src->second.variants;
-    // Its turned copies do not count: a tube has its four turns whatever its colour.
-    auto tinted = [](const std::string& v) { return v.size() > 10 && v.compare(v.size() - 10, 2, "|#") == 0; };
-    if (static_cast<size_t>(std::count_if(variants.begin(), variants.end(), tinted)) >= kMaxVariants) {
-        auto oldest = std::min_element(variants.begin(), variants.end(), [&](const std::string& a, const std::string& b) {
-            if (tinted(a) != tinted(b)) return tinted(a);
-            return _textures[a].lastUsed < _textures[b].lastUsed;
-        });
-        const std::string victim = *oldest;
-        variants.erase(oldest);
-        Erase(victim);
-    }
+    LimitTints(src->second);
     // Read from the white texture and written straight into the tinted one: no copy of the
     // pixels on the way (a window-sized picture would briefly be held four times).
     SDL_Texture* from = src->second.texture;
     const int w = src->second.w, h = src->second.h;
     Uint32 format = 0;
-    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0) return white;
-    SDL_PixelFormat* f = SDL_AllocFormat(format);
-    if (!f || f->BytesPerPixel != 4) {
-        if (f) SDL_FreeFormat(f);
-        return white;
-    }
+    if (SDL_QueryTexture(from, &format, nullptr, nullptr, nullptr) != 0 || SDL_BYTESPERPIXEL(format) != 4) return white;
     SDL_Texture* t = SDL_CreateTexture(_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
     void *in = nullptr, *out = nullptr;
     int inPitch = 0, outPitch = 0;
@@ -235,30 +236,70 @@ TextureCache::Block TextureCache::Tinted(const Block& white, SDL_Color tint) {
     if (!locked || SDL_LockTexture(t, nullptr, &out, &outPitch) != 0) {
         if (locked) SDL_UnlockTexture(from);
         if (t) SDL_DestroyTexture(t);
-        SDL_FreeFormat(f);
         return white;
     }
-    // 8-bit channels of any 32-bit layout, tinted as ARGB.
-    auto channel = [](Uint32 p, Uint32 mask, Uint8 shift) { return mask ? (p & mask) >> shift : 0xFFu; };
-    for (int y = 0; y < h; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(in) + y * inPitch);
-        auto* dst = reinterpret_cast<Uint32*>(static_cast<Uint8*>(out) + y * outPitch);
-        for (int x = 0; x < w; ++x) {
-            const Uint32 p = row[x];
-            const Uint32 a = channel(p, f->Amask, f->Ashift) * tint.a / 255, r = channel(p, f->Rmask, f->Rshift) * tint.r / 255,
-                         g = channel(p, f->Gmask, f->Gshift) * tint.g / 255, b = channel(p, f->Bmask, f->Bshift) * tint.b / 255;
-            dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
-        }
-    }
+    TintPixels(in, inPitch, format, out, outPitch, w, h, tint);
     SDL_UnlockTexture(t);
     SDL_UnlockTexture(from);
-    SDL_FreeFormat(f);
     const bool opaque = src->second.opaque && tint.a == 255;
     ++_stats.tintBakes;
     const std::string sourceKey = src->first;
     Block b = Adopt(key, t, w, h, opaque);
+    _textures[key].copy = true;
     _textures[sourceKey].variants.push_back(key);
     return b;
+}
+
+void TextureCache::LimitTints(Entry& source) {
+    // A few tints per block: a colour that animates must not fill memory with copies.
+    constexpr size_t kMaxVariants = 4;
+    auto& variants = source.variants;
+    // Its turned copies do not count: a tube has its four turns whatever its colour.
+    auto tinted = [](const std::string& v) { return v.size() > 10 && v.compare(v.size() - 10, 2, "|#") == 0; };
+    if (static_cast<size_t>(std::count_if(variants.begin(), variants.end(), tinted)) < kMaxVariants) return;
+    auto oldest = std::min_element(variants.begin(), variants.end(), [&](const std::string& a, const std::string& b) {
+        if (tinted(a) != tinted(b)) return tinted(a);
+        return _textures[a].lastUsed < _textures[b].lastUsed;
+    });
+    const std::string victim = *oldest;
+    variants.erase(oldest);
+    Erase(victim);
+}
+
+TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const std::string& entry, SDL_Color tint) {
+    if (!RasterDiskCache::Enabled()) return {};
+    uint64_t hash = 0;
+    float* aspect = nullptr;
+    if (key.kind == DrawKind::Sprite) {
+        Source& src = LoadSource(*key.name);
+        if (src.missing || !src.svg) return {};
+        hash = src.hash;
+        aspect = &src.aspect;
+    } else if (key.kind == DrawKind::Shape) {
+        hash = RasterDiskCache::Hash(svg::ShapeSource(static_cast<Image::Shape>(key.variant), {key.sizeX, key.sizeY}, key.radius));
+    } else {
+        return {};
+    }
+    // The picture keeps an entry of its own, without pixels, that holds its copies.
+    auto root = _textures.find(entry);
+    if (root != _textures.end()) LimitTints(root->second);
+    const std::string copy = entry + TintSuffix(tint);
+    const Block b = FromDisk(copy, hash, key.w, key.h, aspect, &tint);
+    if (!b.texture) return {};
+    root = _textures.find(entry);
+    if (root == _textures.end()) {
+        root = _textures.emplace(entry, Entry{}).first;
+        const auto known = _known.find(entry);
+        root->second.w = known != _known.end() ? known->second.w : b.w;
+        root->second.h = known != _known.end() ? known->second.h : b.h;
+        root->second.opaque = known != _known.end() && known->second.opaque;
+    }
+    root->second.lastUsed = _frame;
+    root->second.variants.push_back(copy);
+    auto made = _textures.find(copy);
+    made->second.copy = true;
+    ++_stats.tintBakes;
+    return Use(made->first, made->second);
 }
 
 TextureCache::Block TextureCache::Turned(const Block& block, int quarters, bool flipped) {
@@ -306,6 +347,7 @@ TextureCache::Block TextureCache::Turned(const Block& block, int quarters, bool 
     const std::string sourceKey = src->first;
     const bool opaque = src->second.opaque;
     Block b = Adopt(key, t, ow, oh, opaque);
+    _textures[key].copy = true;
     _textures[sourceKey].variants.push_back(key);
     return b;
 }
@@ -533,12 +575,15 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     std::vector<std::pair<const DrawItem*, const std::string*>> missing, flights;
     size_t missingBytes = 0;
     _coming = 0;
+    _plain.clear();
     _waiting = 0;
     for (size_t i = topCover; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         if (!item.key.Textured()) continue;
         const std::string& entry = EntryKey(item.key);
-        if (Touch(entry, item.tint, QuarterTurns(item.angle), item.flip)) continue;
+        const int quarters = QuarterTurns(item.angle);
+        if (IsWhite(item.tint) && (quarters <= 0 && !item.flip)) _plain.insert(&entry);
+        if (Touch(entry, item.tint, quarters, item.flip)) continue;
         if (item.waiting && _worker) {
             // Made off the main thread: the worker starts on it (or goes on), the frame does not wait.
             ++_waiting;
@@ -588,12 +633,66 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     StartWarmups();
 }
 
-TextureCache::Block TextureCache::Texture(const TextureKey& key) {
+TextureCache::Block TextureCache::Texture(const TextureKey& key) { return ForDraw(key, -1, false, {255, 255, 255, 255}).block; }
+
+TextureCache::Drawn TextureCache::ForDraw(const TextureKey& key, int quarters, bool flipped, SDL_Color tint) {
     const std::string& entry = EntryKey(key);
-    if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
+    auto it = _textures.find(entry);
     // The worker makes it; painting never waits for it.
-    if (_worker && (key.kind == DrawKind::Shape || (key.kind == DrawKind::Sprite && LoadSource(*key.name).svg))) return {};
-    return Make(key, entry, false);
+    if (it == _textures.end() && _worker && (key.kind == DrawKind::Shape || (key.kind == DrawKind::Sprite && LoadSource(*key.name).svg)))
+        return {};
+    const bool copyHeld = it != _textures.end() && HeldCopy(it->second, quarters, flipped, tint);
+    // Drawn only tinted this frame and not held: the copy straight from the disk cache.
+    if (_bakeTints && !copyHeld && (it == _textures.end() || !it->second.texture) && !IsWhite(tint) &&
+        !(quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) && _plain.count(&entry) == 0)
+        if (const Block c = TintedFromDisk(key, entry, tint); c.texture) return {c, false, true};
+    if (it != _textures.end() && !it->second.texture && !copyHeld) {
+        Refill(key, entry);
+        it = _textures.find(entry);
+    }
+    Drawn d{it != _textures.end() ? Use(it->first, it->second) : Make(key, entry, false)};
+    if (!d.block.key) return d;
+    if (_bakeTints && quarters >= 0 && quarters <= 3 && (quarters != 0 || flipped)) {
+        if (const Block t = Turned(d.block, quarters, flipped); t.texture && t.texture != d.block.texture) {
+            d.block = t;
+            d.turned = true;
+        }
+    }
+    if (_bakeTints && !IsWhite(tint)) {
+        if (const Block c = Tinted(d.block, tint); c.texture && c.texture != d.block.texture) {
+            d.block = c;
+            d.tinted = true;
+        }
+    }
+    if (!d.turned && !d.tinted)
+        if (auto own = _textures.find(entry); own != _textures.end()) own->second.lastOwn = _frame;
+    return d;
+}
+
+void TextureCache::Refill(const TextureKey& key, const std::string& entry) {
+    auto it = _textures.find(entry);
+    if (it == _textures.end()) return;
+    std::vector<std::string> copies = std::move(it->second.variants);
+    const uint64_t lastOwn = it->second.lastOwn;
+    _textures.erase(it);
+    const bool made = Make(key, entry, false).texture != nullptr;
+    if (auto again = _textures.find(entry); made && again != _textures.end()) {
+        again->second.variants.insert(again->second.variants.end(), copies.begin(), copies.end());
+        again->second.lastOwn = std::max(again->second.lastOwn, lastOwn);
+        return;
+    }
+    // Not to be made again after all: its copies go with it.
+    for (const std::string& c : copies) Erase(c);
+}
+
+void TextureCache::LetPixelsGo(const std::string& key, Entry& e) {
+    SDL_DestroyTexture(e.texture);
+    e.texture = nullptr;
+    _bytes -= std::min(_bytes, e.bytes);
+    e.bytes = 0;
+    if (_letGo.size() > kLetGoKept) _letGo.clear();
+    _letGo.insert(key);
+    ++_stats.pixelsLetGo;
 }
 
 TextureCache::Block TextureCache::Make(const TextureKey& key, const std::string& entry, bool mayWait) {
@@ -684,16 +783,21 @@ const TextureCache::Known* TextureCache::PeekDisk(const std::string& key, uint64
     return &(_known[key] = {shape.w, shape.h, shape.opaque, shape.format});
 }
 
-TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect) {
+TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect, const SDL_Color* tint) {
     if (!RasterDiskCache::Enabled()) return {};
     RasterDiskCache::Entry e;
     if (_bakeTints) {
         // Read straight into the streaming texture: no second copy of a window-sized picture.
+        // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
         SDL_Texture* t = nullptr;
         int tw = 0, th = 0;
+        uint32_t stored = 0;
+        void* locked = nullptr;
+        int lockedPitch = 0;
         RasterDiskCache::Target target;
         target.open = [&](int sw, int sh, uint32_t format, void*& pixels, int& pitch) {
-            t = SDL_CreateTexture(_renderer, format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
+            if (tint && SDL_BYTESPERPIXEL(format) != 4) return false;
+            t = SDL_CreateTexture(_renderer, tint ? Uint32{SDL_PIXELFORMAT_ARGB8888} : format, SDL_TEXTUREACCESS_STREAMING, sw, sh);
             if (!t) return false;
             if (SDL_LockTexture(t, nullptr, &pixels, &pitch) != 0) {
                 SDL_DestroyTexture(t);
@@ -702,9 +806,13 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
             }
             tw = sw;
             th = sh;
+            stored = format;
+            locked = pixels;
+            lockedPitch = pitch;
             return true;
         };
         target.close = [&](bool ok) {
+            if (ok && tint) ok = TintPixels(locked, lockedPitch, stored, locked, lockedPitch, tw, th, *tint);
             SDL_UnlockTexture(t);
             if (!ok) {
                 // Damaged: never drawn.
@@ -719,7 +827,7 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
         if (RasterDiskCache::GetStats().rejected != rejected) ++_contentGeneration;
         if (!e.found || !t) return {};
         if (aspect && *aspect <= 0.0f && e.aspect > 0.0f) *aspect = e.aspect;
-        return Adopt(key, t, tw, th, e.opaque);
+        return Adopt(key, t, tw, th, e.opaque && (!tint || tint->a == 255));
     }
     const uint64_t rejected = RasterDiskCache::GetStats().rejected;
     e = RasterDiskCache::Load(hash, w, h);
@@ -830,20 +938,35 @@ void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
     // The least recently drawn go, never what was drawn from frame keepFrom on, nor what came
     // back after the budget let it go and was drawn in the last frames over the same scene (a
     // panel shown again and again would otherwise be made again each time; a scene left, or
-    // what is drawn only once, goes at once).
-    std::vector<std::pair<uint64_t, std::string>> old;
-    for (const auto& [key, e] : _textures)
-        if (e.lastUsed < keepFrom && (!e.returned || e.lastUsed < _graceFrom || _frame - e.lastUsed > _graceFrames))
-            old.emplace_back(e.lastUsed, key);
+    // what is drawn only once, goes at once), unless this frame brings a level's worth of new
+    // pictures. A large picture drawn only through its copies lets its own pixels go the same way.
+    const bool grace = coming < kGraceYieldsTo;
+    const auto kept = [&](const Entry& e, uint64_t used) { return grace && e.returned && used >= _graceFrom && _frame - used <= _graceFrames; };
+    struct Old {
+        uint64_t used;
+        std::string key;
+        bool pixelsOnly;
+        bool operator<(const Old& o) const { return used != o.used ? used < o.used : key < o.key; }
+    };
+    std::vector<Old> old;
+    for (const auto& [key, e] : _textures) {
+        if (e.lastUsed < keepFrom && !kept(e, e.lastUsed)) old.push_back({e.lastUsed, key, false});
+        else if (_bakeTints && e.texture && !e.copy && !e.variants.empty() && e.bytes >= kLetPixelsGoBytes && e.lastOwn < keepFrom && !(e.lastOwn > 0 && kept(e, e.lastOwn)))
+            old.push_back({e.lastOwn, key, true});
+    }
     std::sort(old.begin(), old.end());
-    for (const auto& [used, key] : old) {
+    for (const auto& [used, key, pixelsOnly] : old) {
         if (_bytes + coming <= _budget) break;
+        auto it = _textures.find(key);
+        if (it == _textures.end()) continue;  // went with its source
+        if (pixelsOnly) {
+            if (it->second.texture) LetPixelsGo(key, it->second);
+            continue;
+        }
         // Remembered, with its tinted copies, to know it if it comes back (a bounded set).
         if (_letGo.size() > kLetGoKept) _letGo.clear();
-        if (auto it = _textures.find(key); it != _textures.end()) {
-            _letGo.insert(key);
-            _letGo.insert(it->second.variants.begin(), it->second.variants.end());
-        }
+        _letGo.insert(key);
+        _letGo.insert(it->second.variants.begin(), it->second.variants.end());
         EraseEvicted(key);
     }
 }
@@ -875,13 +998,13 @@ size_t TextureCache::SpriteTextures(const std::string& location) const {
     const std::string prefix = "S|" + location;
     size_t n = 0;
     for (const auto& [key, e] : _textures)
-        if (key == prefix || key.starts_with(prefix + "|")) ++n;
+        if (e.texture && (key == prefix || key.starts_with(prefix + "|"))) ++n;
     return n;
 }
 
 TextureCache::Stats TextureCache::GetStats() const {
     Stats s = _stats;
-    s.liveTextures = _textures.size();
+    s.liveTextures = static_cast<size_t>(std::count_if(_textures.begin(), _textures.end(), [](const auto& t) { return t.second.texture != nullptr; }));
     s.liveBytes = _bytes;
     s.flightBytes = _flightBytes;
     return s;

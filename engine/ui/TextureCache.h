@@ -46,6 +46,7 @@ public:
         uint64_t tintBakes = 0;
         uint64_t turnBakes = 0;  // quarter-turned or mirrored copies made
         uint64_t evictions = 0;
+        uint64_t pixelsLetGo = 0;  // textures whose own pixels went while their tinted or turned copies stay
         size_t liveTextures = 0;
         size_t liveBytes = 0;  // pixels held by textures
         size_t peakBytes = 0;  // the most ever held at once, with those being filled
@@ -134,6 +135,16 @@ public:
     // The texture of a key, made now if it is not held (painting); with the worker, a sprite or
     // shape it makes is not made here (empty until it comes).
     Block Texture(const TextureKey& key);
+    // What a draw of a key copies (painting): on a cache that bakes tints, its turned copy
+    // (quarters 0-3 with a turn or a mirror; -1: none) and its tinted copy, held or made now;
+    // else the texture itself. turned and tinted tell what the block already has applied. The
+    // texture's own pixels are made again only when the copy it needs is not held.
+    struct Drawn {
+        Block block;
+        bool turned = false;
+        bool tinted = false;
+    };
+    Drawn ForDraw(const TextureKey& key, int quarters, bool flipped, SDL_Color tint);
 
     // Look and make now in one: the sprite for about w x h pixels (SVG: at least that large,
     // aspect kept; PNG: as stored). Empty when the location is missing or unreadable (warned once).
@@ -197,9 +208,14 @@ private:
         int w = 0, h = 0;
         bool opaque = false;
         uint64_t lastUsed = 0;
+        // The last frame a draw needed its own pixels (drawn itself, or a copy still to be made
+        // from it). Past the budget a large picture drawn only through its copies lets its
+        // pixels go (texture null) and keeps the copies.
+        uint64_t lastOwn = 0;
         size_t bytes = 0;
         std::vector<std::string> variants;  // keys of its tinted copies
         bool returned = false;              // made again after the budget let it go
+        bool copy = false;                  // a tinted or turned copy of another entry
     };
     // Which file a location resolved to: a root change that leaves it the same keeps its textures.
     struct FileId {
@@ -243,14 +259,27 @@ private:
     Block MakeShape(const TextureKey& key, const std::string& entry, bool mayWait);
     // The rasterised white text of a key, or null (no font, nothing to draw).
     SDL_Surface* RenderText(const TextureKey& key);
-    // Counts a texture as drawn this frame, with its tinted copy; false when it is not held.
+    // Counts a texture as drawn this frame, with its tinted copy; false when it is not held, or
+    // when its own pixels were let go and the draw needs them.
     bool Touch(const std::string& key, SDL_Color tint, int quarters, bool flipped);
+    // Whether a draw finds the copy it needs held, so that the texture's own pixels are not needed.
+    bool HeldCopy(Entry& e, int quarters, bool flipped, SDL_Color tint);
+    // Makes again the pixels of a texture that let them go, keeping its copies.
+    void Refill(const TextureKey& key, const std::string& entry);
+    // Lets a texture's own pixels go, its copies kept (past the budget).
+    void LetPixelsGo(const std::string& key, Entry& e);
     // What lies under the frame (its topmost opaque cover of the window) is another: what the
     // frame does not draw is let go now, and what was drawn before has no grace left.
     void SceneChanged();
     // The tinted copy of a held texture, if made.
     Entry* FindVariant(Entry& white, SDL_Color tint, const std::string** key);
-    Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect);
+    // tint: the entry read straight into a tinted copy (made in place), the picture itself not made.
+    Block FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect, const SDL_Color* tint = nullptr);
+    // The tinted copy of a picture not held, read from its disk cache entry and tinted in place:
+    // the picture's own pixels are never held for it. Empty when there is no entry.
+    Block TintedFromDisk(const TextureKey& key, const std::string& entry, SDL_Color tint);
+    // A few tinted copies per picture: past them the least recently drawn goes.
+    void LimitTints(Entry& source);
     void Erase(const std::string& key);
     // Erase for eviction: counted, and dropped from its source's tinted copies.
     void EraseEvicted(const std::string& key);
@@ -298,13 +327,14 @@ private:
     std::deque<std::string> _collided;  // names of keys whose hash another key holds, this frame (stable references)
     std::set<std::string> _warned;
     Stats _stats;
-    uint64_t _frame = 0;
+    uint64_t _frame = 1;  // from 1: a frame of 0 in an entry is never
     uint64_t _rootsGeneration = 0;
     size_t _bytes = 0;
     size_t _budget = kDefaultBudget;
     uint64_t _graceFrames = kDefaultGraceFrames;
     uint64_t _graceFrom = 0;  // frame of the last scene change
     std::unordered_set<std::string> _letGo;  // keys the budget let go, until made again
+    std::unordered_set<const std::string*> _plain;  // entries this frame draws as they are (not through a copy)
 
     // The worker, and what it makes for this cache.
     struct Flight {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -379,13 +380,28 @@ TEST(UpdateFlow, RetryFetchesOnlyTheFilesStillMissing) {
     EXPECT_EQ(game.Text(kMessage).rfind("发现新内容：4 个文件", 0), 0u) << game.Text(kMessage);
     game.Tap(kConfirm);
     ASSERT_TRUE(game.WaitShown(kRetry)) << game.Text(kStatus);
+    // The failure cancels the transfers still running, so which of the other files are in
+    // before the retry depends on timing: what the staging folder holds decides what a retry
+    // may ask for (a verified file nothing, a part with bytes the rest of it, else the whole).
+    std::set<std::string> staged, resumable;
+    for (const auto& e : fs::directory_iterator(game.Cache() / "staging")) {
+        const std::string name = e.path().filename().string();
+        if (e.path().extension() != ".part") staged.insert(name);
+        else if (fs::file_size(e.path()) > 0) resumable.insert(e.path().stem().string());
+    }
     const size_t before = server.Requests().size();
     game.Tap(kRetry);
     ASSERT_TRUE(game.WaitShown("UIHome")) << game.Text(kStatus);
     EXPECT_EQ(ConsistentContent(game.Cache(), published.publicPem), "new");
     const auto requests = server.Requests();
-    EXPECT_EQ(std::vector<std::string>(requests.begin() + static_cast<long>(before), requests.end()),
-              std::vector<std::string>{published.ChangedFile() + " range"});
+    const std::vector<std::string> retried(requests.begin() + static_cast<long>(before), requests.end());
+    EXPECT_NE(std::find(retried.begin(), retried.end(), published.ChangedFile() + " range"), retried.end());
+    for (const std::string& r : retried) {
+        const bool ranged = r.size() > 6 && r.compare(r.size() - 6, 6, " range") == 0;
+        const std::string sha = r.substr(6, r.size() - 6 - (ranged ? 6 : 0));  // after "files/"
+        EXPECT_EQ(staged.count(sha), 0u) << "fetched again: " << r;
+        EXPECT_EQ(ranged, resumable.count(sha) == 1) << r;
+    }
 }
 
 // While a transfer runs (here a manifest that drips for as long as the step may take), the

@@ -58,6 +58,17 @@ protected:
         p->SetRadius(60);
         p->SetColor({1, 1, 1, 0.9f});
         panel->SetActive(false);
+        // A dimmed card with a turned seal on it, over the whole window.
+        overlay = Add(_canvas, "Overlay", {0, 0}, {1440, 3168});
+        overlay->AddComponent<engine::Image>()->SetColor({0.1f, 0.05f, 0.0f, 0.6f});
+        auto* card = Add(overlay, "Card", {0, 200}, {800, 500})->AddComponent<engine::Image>();
+        card->SetShape(engine::Image::Shape::Rounded);
+        card->SetRadius(50);
+        card->SetColor({1, 0.95f, 0.9f, 1});
+        Node* seal = Add(overlay, "Seal", {250, 400}, {200, 200});
+        seal->AddComponent<engine::Image>()->SetSprite("star.svg");
+        seal->SetRotationZ(12);
+        overlay->SetActive(false);
     }
     std::vector<Uint32> Pixels() const {
         SDL_Surface* s = _platform->Surface();
@@ -68,7 +79,7 @@ protected:
         return px;
     }
 
-    Node *star, *tube, *inside, *board, *piece, *panel;
+    Node *star, *tube, *inside, *board, *piece, *panel, *overlay;
     engine::Text* title;
     engine::Image* badge;
     engine::LineRenderer* line;
@@ -102,6 +113,11 @@ TEST_F(ChangedAreaTest, RepaintedAreasEqualAFullRedraw) {
         {"a panel opens over it all", [&] { panel->SetActive(true); }},
         {"the panel moves", [&] { panel->SetLocalPosition({40, -250, 0}); }},
         {"the panel closes", [&] { panel->SetActive(false); }},
+        {"a dimmed card comes up as a draw under it changes", [&] {
+             overlay->SetActive(true);
+             badge->SetColor({0.2f, 0.3f, 0.9f, 0.6f});
+         }},
+        {"the dimmed card goes", [&] { overlay->SetActive(false); }},
         {"two things change at once", [&] {
              star->SetLocalPosition({-500, 700, 0});
              inside->SetLocalPosition({0, 0, 0});
@@ -140,6 +156,20 @@ TEST_F(ChangedAreaTest, OnlyTheChangedAreaIsPaintedAndNothingWhenNothingChanged)
     EXPECT_GE(area.y + area.h, static_cast<int>(text.y));
     // Under the opaque background nothing needs clearing.
     EXPECT_FALSE(r.LastFrame().cleared);
+}
+
+TEST_F(ChangedAreaTest, ADimmedCardComingUpOverAChangeRepaintsOnlyTheChangeBelowIt) {
+    _platform->SetDrawEveryFrame(true);
+    Frames();
+    engine::Renderer& r = _platform->GetRenderer();
+    overlay->SetActive(true);
+    badge->SetColor({0.2f, 0.3f, 0.9f, 0.6f});
+    Frames();
+    // The backdrop over the window once, the card, the seal and the badge's corner again; the
+    // background under them only where the badge changed.
+    const int64_t window = int64_t{engine::Screen::Width()} * engine::Screen::Height();
+    EXPECT_LT(r.LastFrame().paintedPixels, window * 3 / 2);
+    EXPECT_GT(r.LastFrame().paintedPixels, window);
 }
 
 TEST_F(ChangedAreaTest, AMovedPieceRepaintsOnlyItsOldAndNewPlaces) {

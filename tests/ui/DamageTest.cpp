@@ -104,4 +104,46 @@ TEST(DamageTest, FindsTheChangedAreaWhatHidesItAndWhetherToClear) {
     }
 }
 
+// Draws added on top of a frame that also changed below them (a panel coming up as the button
+// under it lets go): the change is painted in full, the rest of the added draws' area in pieces
+// over the picture already there; an added draw painted whole is never cut between pieces.
+TEST(DamageTest, DrawsAddedOverAChangeArePaintedOverThePictureAroundIt) {
+    struct Case {
+        const char* name;
+        DrawList last, now;
+        SDL_Rect rect;
+        size_t firstVisible;
+        std::string overs;  // each piece and the first draw painted in it
+    };
+    const Item movedStar{9, {12, 14, 20, 20}};
+    const Item dim{4, {0, 0, 100, 200}};
+    const Item panel{5, {20, 60, 60, 60}, {20, 60, 60, 60}};
+    const Item turnedOverTheChange{6, {0, 5, 20, 20}, {}, true};
+    const Item turnedAcrossPieces{7, {50, 0, 20, 20}, {}, true};
+    const std::vector<Case> cases = {
+        {"a backdrop over the window: four pieces around the change", List({kBackground, kStar}), List({kBackground, movedStar, dim}),
+         {10, 10, 22, 24}, 0, "0,0 100x10@2 0,34 100x166@2 0,10 10x24@2 32,10 68x24@2"},
+        {"an opaque panel apart from the change: painted from itself", List({kBackground, kStar}), List({kBackground, movedStar, panel}),
+         {10, 10, 22, 24}, 0, "20,60 60x60@2"},
+        {"an added draw painted whole over the change grows it", List({kBackground, kStar}),
+         List({kBackground, movedStar, dim, turnedOverTheChange}), {0, 5, 32, 29}, 0,
+         "0,0 100x5@2 0,34 100x166@2 32,5 68x29@2"},
+        {"one across two pieces joins the change", List({kBackground, kStar}), List({kBackground, movedStar, dim, turnedAcrossPieces}),
+         {10, 0, 60, 34}, 0, "0,34 100x166@2 0,0 10x34@2 70,0 30x34@2"},
+        {"added inside the change: one area, as before", List({kBackground, kStar}), List({kBackground, movedStar, {11, {14, 16, 5, 5}}}),
+         {10, 10, 22, 24}, 0, ""},
+        {"nothing changed below: only added on top", List({kBackground, kStar}), List({kBackground, kStar, panel}), {20, 60, 60, 60}, 2, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::Damage d = engine::ComputeDamage(c.last, c.now, DamageTarget::Keeps);
+        EXPECT_EQ(Text(d.rect), Text(c.rect));
+        EXPECT_EQ(d.firstVisible, c.firstVisible);
+        EXPECT_FALSE(d.clear);
+        std::string overs;
+        for (size_t k = 0; k < d.overs; ++k) overs += (k ? " " : "") + Text(d.over[k].rect) + "@" + std::to_string(d.over[k].firstVisible);
+        EXPECT_EQ(overs, c.overs);
+    }
+}
+
 }  // namespace

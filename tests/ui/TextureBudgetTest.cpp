@@ -60,7 +60,7 @@ TEST_F(TextureBudgetTest, APanelShownAgainSoonIsKeptOverTheSameScene) {
     shape->SetColor({1, 0.98f, 0.94f, 1});
     Frames(2);
     const size_t withPanel = cache.GetStats().liveTextures;
-    ASSERT_GE(withPanel, 2u) << "the white shape and its tinted copy";
+    ASSERT_GE(withPanel, 1u) << "its tinted copy (the white shape's own pixels go past the budget)";
     // Drawn once so far: it goes as soon as a frame does not draw it.
     panel->SetActive(false);
     Frames(2);
@@ -89,6 +89,165 @@ TEST_F(TextureBudgetTest, APanelShownAgainSoonIsKeptOverTheSameScene) {
     Frames(2);
     EXPECT_GT(cache.GetStats().evictions, before);
     EXPECT_LT(cache.GetStats().liveTextures, withPanel);
+}
+
+// The panel kept after it came back stays while small pictures come (a text that changes), and
+// gives way to a level's worth of new pictures over the same page: a level coming in is never
+// made beside the last level's panel.
+TEST_F(TextureBudgetTest, APanelKeptAfterComingBackGivesWayToANewLevel) {
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    cache.SetBudget(1);
+    _platform->SetDrawEveryFrame(true);
+    Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetColor({0.95f, 0.9f, 0.8f, 1});
+    Node* panel = Add(_canvas, "Panel", {0, 0}, {1240, 1320});
+    auto* shape = panel->AddComponent<engine::Image>();
+    shape->SetShape(engine::Image::Shape::Rounded);
+    shape->SetRadius(80);
+    shape->SetColor({1, 0.98f, 0.94f, 1});
+    for (bool shown : {true, false, true, false}) {
+        panel->SetActive(shown);
+        Frames(2);
+    }
+    const size_t panelBytes = cache.GetStats().liveBytes;
+    ASSERT_GT(panelBytes, 0u) << "kept after it came back";
+    Add(_canvas, "Small", {0, 1200}, {200, 200})->AddComponent<engine::Image>()->SetSprite("star.svg");
+    Frames(2);
+    EXPECT_EQ(cache.SpriteTextures("star.svg"), 1u);
+    EXPECT_GT(cache.GetStats().liveBytes, panelBytes) << "the panel stays beside a small picture";
+    // 600 x 600 pixels: more than a megabyte of new pictures.
+    Add(_canvas, "Large", {0, 0}, {1200, 1200})->AddComponent<engine::Image>()->SetSprite("star.svg");
+    Frames();
+    EXPECT_EQ(cache.GetStats().liveBytes, 600u * 600u * 4u + 100u * 100u * 4u) << "only what the frame draws";
+    EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "the new picture is drawn";
+}
+
+// Past the budget a large shape drawn only through its tinted copies lets its own pixels go and
+// keeps the copies; a new tint brings them back for a while, a draw of the shape itself keeps
+// them. Each frame equals a full redraw with every texture held.
+TEST_F(TextureBudgetTest, AShapeDrawnOnlyTintedLetsItsOwnPixelsGo) {
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    _platform->SetDrawEveryFrame(true);
+    Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetColor({0.95f, 0.9f, 0.8f, 1});
+    auto shape = [&](const char* name, engine::Vec2 at, engine::Color c) {
+        auto* image = Add(_canvas, name, at, {1240, 1320})->AddComponent<engine::Image>();
+        image->SetShape(engine::Image::Shape::Rounded);
+        image->SetRadius(80);
+        image->SetColor(c);
+        return image;
+    };
+    engine::Image* shadow = shape("Shadow", {0, -30}, {0.89f, 0.7f, 0.48f, 1});
+    shape("Panel", {0, 0}, {1, 0.98f, 0.94f, 1});
+    const auto pixels = [&] {
+        SDL_Surface* s = _platform->Surface();
+        const auto* p = static_cast<const Uint8*>(s->pixels);
+        return std::vector<Uint8>(p, p + static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
+    };
+    // Drawn again from nothing with room for everything: the same picture.
+    const auto sameAsHeld = [&] {
+        const std::vector<Uint8> drawn = pixels();
+        cache.Clear();
+        cache.SetBudget(engine::TextureCache::kDefaultBudget);
+        _platform->GetRenderer().Invalidate();
+        _platform->Render();
+        const bool same = drawn == pixels();
+        cache.SetBudget(1);
+        Frames(2);
+        return same;
+    };
+    const size_t copyBytes = 620u * 660u * 4u;  // 1240 x 1320 canvas units at half scale
+    cache.SetBudget(1);
+    Frames(2);
+    auto stats = cache.GetStats();
+    EXPECT_GE(stats.pixelsLetGo, 1u);
+    EXPECT_EQ(stats.liveTextures, 2u) << "the two tinted copies, without the white shape";
+    EXPECT_EQ(stats.liveBytes, 2 * copyBytes);
+    EXPECT_TRUE(sameAsHeld());
+
+    // A third tint: the shape is made again for its copy and kept a while (a colour that
+    // changes again soon needs it again), then lets its pixels go again.
+    const uint64_t made = cache.GetStats().shapeRasterisations;
+    shadow->SetColor({0.3f, 0.5f, 0.7f, 1});
+    Frames(3);
+    stats = cache.GetStats();
+    EXPECT_EQ(stats.shapeRasterisations, made + 1);
+    EXPECT_EQ(stats.liveBytes, 3 * copyBytes) << "the new copy and the white shape; the old shadow's copy went";
+    EXPECT_TRUE(uitest::Near(PixelAtWorld({0, -675}), 0x4C, 0x80, 0xB3, 4)) << "the shadow in its new colour";
+    Frames(static_cast<int>(cache.GraceFrames()) + 2);
+    EXPECT_EQ(cache.GetStats().liveBytes, 2 * copyBytes);
+    EXPECT_EQ(cache.GetStats().shapeRasterisations, made + 1);
+    EXPECT_TRUE(sameAsHeld());
+
+    // The white shape drawn itself: its pixels stay.
+    shape("White", {0, 900}, {1, 1, 1, 1});
+    Frames(4);
+    stats = cache.GetStats();
+    EXPECT_EQ(stats.liveTextures, 3u);
+    EXPECT_EQ(stats.liveBytes, 3 * copyBytes);
+    EXPECT_TRUE(sameAsHeld());
+}
+
+// A shape drawn only tinted whose raster is in the sprite cache is read straight into its tinted
+// copy: its own pixels are not held, whatever the budget, until it is drawn as it is. Drawn
+// alike either way.
+TEST_F(TextureBudgetTest, AShapeDrawnOnlyTintedComesFromTheCacheStraightIntoItsCopy) {
+    TempDir disk("bp-budget-tinted");
+    engine::RasterDiskCache::SetFolder(disk.Path());
+    struct Off {
+        ~Off() { engine::RasterDiskCache::SetFolder({}); }
+    } off;
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    _platform->SetDrawEveryFrame(true);
+    Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetColor({0.95f, 0.9f, 0.8f, 1});
+    auto* card = Add(_canvas, "Card", {0, 0}, {1240, 1320})->AddComponent<engine::Image>();
+    card->SetShape(engine::Image::Shape::Rounded);
+    card->SetRadius(80);
+    card->SetColor({0.89f, 0.7f, 0.48f, 1});
+    const auto pixels = [&] {
+        SDL_Surface* s = _platform->Surface();
+        const auto* p = static_cast<const Uint8*>(s->pixels);
+        return std::vector<Uint8>(p, p + static_cast<size_t>(s->pitch) * static_cast<size_t>(s->h));
+    };
+    // Drawn again from nothing without the sprite cache: the same picture.
+    const auto sameAsMade = [&] {
+        const std::vector<Uint8> drawn = pixels();
+        engine::RasterDiskCache::SetFolder({});
+        cache.Clear();
+        _platform->GetRenderer().Invalidate();
+        _platform->Render();
+        const bool same = drawn == pixels();
+        engine::RasterDiskCache::SetFolder(disk.Path());
+        return same;
+    };
+    // Rasterised, saved, and read back into the copy (a large picture made while a frame is
+    // prepared waits on disk); then as at the next start.
+    for (const bool warm : {false, true}) {
+        SCOPED_TRACE(warm ? "warm" : "cold");
+        if (warm) {
+            cache.Clear();
+            _platform->GetRenderer().Invalidate();
+        }
+        const uint64_t before = cache.GetStats().shapeRasterisations;
+        Frames(2);
+        const auto stats = cache.GetStats();
+        EXPECT_EQ(stats.shapeRasterisations, before + (warm ? 0 : 1));
+        EXPECT_EQ(stats.liveTextures, 1u) << "only the tinted copy";
+        EXPECT_EQ(stats.liveBytes, 620u * 660u * 4u);
+        EXPECT_TRUE(sameAsMade());
+    }
+
+    cache.Clear();
+    _platform->GetRenderer().Invalidate();
+    Frames(2);
+    const uint64_t rasterised = cache.GetStats().shapeRasterisations;
+    // Drawn as it is too: made from the cache beside its copy.
+    auto* white = Add(_canvas, "White", {0, 900}, {1240, 1320})->AddComponent<engine::Image>();
+    white->SetShape(engine::Image::Shape::Rounded);
+    white->SetRadius(80);
+    Frames(2);
+    const auto stats = cache.GetStats();
+    EXPECT_EQ(stats.shapeRasterisations, rasterised);
+    EXPECT_EQ(stats.liveTextures, 2u);
+    EXPECT_TRUE(sameAsMade());
 }
 
 // A scene coming in over the budget (a level after the home window, each with its own
