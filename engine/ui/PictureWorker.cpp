@@ -176,13 +176,15 @@ PictureWorker::Result PictureWorker::Run(const Job& job) {
         const RasterDiskCache::Entry e = RasterDiskCache::LoadAt(job.place, job.hash, job.w, job.h, target, r.disk);
         r.damaged = r.disk.rejected > 0;
         r.ok = e.found && (job.pixels || surface);
+        // A tinted copy is the entry's pixels multiplied in place.
+        if (r.ok && job.pixels && job.tinted) r.ok = TintPixels(job.pixels, job.pitch, job.format, job.pixels, job.pitch, job.pw, job.ph, job.tint);
         r.surface = r.ok ? surface : nullptr;
         if (!r.ok && surface) SDL_FreeSurface(surface);
         r.opaque = e.opaque;
         r.aspect = e.aspect;
         r.w = job.pixels ? job.pw : (r.surface ? r.surface->w : 0);
         r.h = job.pixels ? job.ph : (r.surface ? r.surface->h : 0);
-        r.format = job.pixels ? job.format : (r.surface ? r.surface->format->format : 0);
+        r.format = job.pixels ? (job.tinted ? static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888) : job.format) : (r.surface ? r.surface->format->format : 0);
         return r;
     }
     float aspect = job.aspect;

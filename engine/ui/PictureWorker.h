@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "engine/ui/RasterDiskCache.h"
+#include "engine/ui/TintPixels.h"
 
 #if !defined(__EMSCRIPTEN__) || defined(__EMSCRIPTEN_PTHREADS__)
 #define BP_PICTURE_THREAD 1
@@ -54,6 +55,10 @@ public:
         void* pixels = nullptr;
         int pitch = 0, pw = 0, ph = 0;
         uint32_t format = 0;
+        // Load into pixels: then multiplied by this colour in place, as ARGB8888 (a tinted copy
+        // read without its white).
+        bool tinted = false;
+        SDL_Color tint{255, 255, 255, 255};
     };
     struct Result {
         uint64_t id = 0;

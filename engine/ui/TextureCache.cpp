@@ -266,6 +266,25 @@ void TextureCache::LimitTints(Entry& source) {
     Erase(victim);
 }
 
+void TextureCache::KeepTintedCopy(const std::string& entry, const std::string& copy, SDL_Texture* t, int w, int h, bool opaque, uint64_t used) {
+    // The picture keeps an entry of its own, without pixels, that holds its copies.
+    auto root = _textures.find(entry);
+    if (root != _textures.end()) LimitTints(root->second);
+    Adopt(copy, t, w, h, opaque);
+    root = _textures.find(entry);
+    if (root == _textures.end()) {
+        root = _textures.emplace(entry, Entry{}).first;
+        const auto known = _known.find(entry);
+        root->second.w = known != _known.end() ? known->second.w : w;
+        root->second.h = known != _known.end() ? known->second.h : h;
+        root->second.opaque = known != _known.end() && known->second.opaque;
+    }
+    root->second.lastUsed = std::max(root->second.lastUsed, used);
+    root->second.variants.push_back(copy);
+    _textures[copy].copy = true;
+    ++_stats.tintBakes;
+}
+
 TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const std::string& entry, SDL_Color tint) {
     if (!RasterDiskCache::Enabled()) return {};
     uint64_t hash = 0;
@@ -572,30 +591,40 @@ TextureCache::Look TextureCache::LookText(const std::string& text, const std::st
 void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     // What the frame draws (from the top cover up) counts as drawn; what it draws that is not
     // held yet is counted, so that what it no longer draws makes room first.
-    std::vector<std::pair<const DrawItem*, const std::string*>> missing, flights;
+    std::vector<std::pair<const DrawItem*, const std::string*>> missing;
+    std::vector<Wanted> flights;
     size_t missingBytes = 0;
     _coming = 0;
     _plain.clear();
     _waiting = 0;
+    // What the frame draws as it is, not through a copy (a picture drawn only tinted is read
+    // straight into its tinted copy).
+    for (size_t i = topCover; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        if (item.key.Textured() && IsWhite(item.tint) && QuarterTurns(item.angle) <= 0 && !item.flip) _plain.insert(&EntryKey(item.key));
+    }
     for (size_t i = topCover; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         if (!item.key.Textured()) continue;
         const std::string& entry = EntryKey(item.key);
         const int quarters = QuarterTurns(item.angle);
-        if (IsWhite(item.tint) && (quarters <= 0 && !item.flip)) _plain.insert(&entry);
         if (Touch(entry, item.tint, quarters, item.flip)) continue;
         if (item.waiting && _worker) {
             // Made off the main thread: the worker starts on it (or goes on), the frame does not wait.
             ++_waiting;
-            if (auto f = _flights.find(entry); f != _flights.end()) {
+            const auto k = _known.find(entry);
+            const bool turned = quarters >= 0 && quarters <= 3 && (quarters != 0 || item.flip);
+            const bool tinted = _bakeTints && !IsWhite(item.tint) && !turned && !_plain.count(&entry) && k != _known.end() &&
+                                k->second.format != 0 && RasterDiskCache::Enabled();
+            std::string key = tinted ? entry + TintSuffix(item.tint) : entry;
+            if (auto f = _flights.find(key); f != _flights.end()) {
                 f->second.wanted = _frame;
                 if (f->second.ahead) {
                     _worker->Promote(f->second.job);
                     f->second.ahead = false;
                 }
-            } else if (std::none_of(flights.begin(), flights.end(), [&](const auto& m) { return m.second == &entry; })) {
-                flights.emplace_back(&item, &entry);
-                const auto k = _known.find(entry);
+            } else if (std::none_of(flights.begin(), flights.end(), [&](const Wanted& m) { return m.key == key; })) {
+                flights.push_back({&item, &entry, std::move(key), tinted});
                 missingBytes += k != _known.end() ? static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4
                                                   : static_cast<size_t>(std::max(item.texW, 1)) * static_cast<size_t>(std::max(item.texH, 1)) * 4;
             }
@@ -1133,7 +1162,13 @@ void TextureCache::Land(PictureWorker::Result& r) {
     // anything want it later).
     const bool wanted = live && f.wanted + 1 >= _frame;
     if (r.kind == PictureWorker::Kind::Load) {
-        if (r.ok && wanted && f.texture) {
+        if (r.ok && wanted && f.texture && f.tinted) {
+            SDL_UnlockTexture(f.texture);
+            SDL_Texture* t = f.texture;
+            f.texture = nullptr;
+            _flightBytes -= std::min(_flightBytes, f.bytes);
+            KeepTintedCopy(f.white, key, t, r.w, r.h, r.opaque && f.tint.a == 255, f.wanted);
+        } else if (r.ok && wanted && f.texture) {
             SDL_UnlockTexture(f.texture);
             SDL_Texture* t = f.texture;
             f.texture = nullptr;
@@ -1144,7 +1179,7 @@ void TextureCache::Land(PictureWorker::Result& r) {
             r.surface = nullptr;
         } else if (live && !r.ok) {
             // Gone from disk, or damaged: looked up afresh, and rasterised if need be.
-            _known.erase(key);
+            _known.erase(f.tinted ? f.white : key);
         }
     } else if (live && r.ok) {
         if (r.surface && wanted) {
@@ -1192,11 +1227,11 @@ bool TextureCache::WarmingUp() const {
     return !_warmups.empty() || std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; });
 }
 
-void TextureCache::StartFlights(const std::vector<std::pair<const DrawItem*, const std::string*>>& wanted) {
-    for (const auto& [item, entry] : wanted) StartFlight(*item, *entry, false);
+void TextureCache::StartFlights(const std::vector<Wanted>& wanted) {
+    for (const Wanted& w : wanted) StartFlight(*w.item, *w.entry, false, w.tinted);
 }
 
-bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, bool ahead) {
+bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, bool ahead, bool tinted) {
     const TextureKey& key = item.key;
     PictureWorker::Job job;
     job.ahead = ahead;
@@ -1206,6 +1241,13 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
     Flight f;
     f.ahead = ahead;
     f.wanted = _frame;
+    if (tinted) {
+        f.tinted = true;
+        f.tint = item.tint;
+        f.white = entry;
+        job.tinted = true;
+        job.tint = item.tint;
+    }
     std::string source;
     if (key.kind == DrawKind::Sprite) {
         Source& src = LoadSource(*key.name);
@@ -1231,7 +1273,9 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
             // Past the frame's share of new textures, or of textures being filled: a later frame.
             if (_madeThisFrame > 0 && _madeThisFrame + bytes > kMakeBytesPerFrame) return false;
             if (_flightBytes > 0 && _flightBytes + bytes > kFlightBytes) return false;
-            SDL_Texture* t = SDL_CreateTexture(_renderer, k->second.format, SDL_TEXTUREACCESS_STREAMING, k->second.w, k->second.h);
+            // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
+            SDL_Texture* t = SDL_CreateTexture(_renderer, tinted ? Uint32{SDL_PIXELFORMAT_ARGB8888} : k->second.format, SDL_TEXTUREACCESS_STREAMING,
+                                               k->second.w, k->second.h);
             void* pixels = nullptr;
             int pitch = 0;
             if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
@@ -1249,13 +1293,16 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
                 SDL_DestroyTexture(t);
             }
         }
+        // Without a texture to read into, the copy is made from its white.
+        if (tinted && !f.texture) return false;
     } else {
         job.kind = PictureWorker::Kind::Raster;
         job.svg = std::make_shared<const std::string>(std::move(source));
     }
+    const std::string name = tinted ? entry + TintSuffix(item.tint) : entry;
     f.job = _worker->Submit(std::move(job));
-    _flightKeys[f.job] = entry;
-    _flights[entry] = std::move(f);
+    _flightKeys[f.job] = name;
+    _flights[name] = std::move(f);
     return true;
 }
 

@@ -345,19 +345,35 @@ private:
         uint64_t wanted = 0;             // the last frame that waited for it
         bool read = false;               // read from disk (short), not rasterised
         std::string location;            // a sprite's (its source learns the aspect); empty for a shape
+        // A tinted copy read without its white (as TintedFromDisk reads it): the copy's key is
+        // the flight's, the picture's own is `white`.
+        bool tinted = false;
+        SDL_Color tint{255, 255, 255, 255};
+        std::string white;
+    };
+    // A picture a frame waits for: its key (a tinted copy's when only that is drawn), its item.
+    struct Wanted {
+        const DrawItem* item;
+        const std::string* entry;
+        std::string key;
+        bool tinted;
     };
     // Hands over what the worker finished: textures adopted or made, sizes learnt; at most
     // kMakeBytesPerFrame of new textures a frame.
     void HandOver();
     void Land(PictureWorker::Result& r);
+    // Keeps a tinted copy read without its white under the picture's own entry (made without
+    // pixels when it is not held), as TintedFromDisk does; used: the frame that last drew it.
+    void KeepTintedCopy(const std::string& entry, const std::string& copy, SDL_Texture* t, int w, int h, bool opaque, uint64_t used);
     // Looks up what was asked for ahead of need, and has the worker rasterise the next one that
     // is nowhere yet (after the frame's own pictures; one at a time).
     void StartWarmups();
     // Starts the worker on pictures a frame waits for, within the bounds.
-    void StartFlights(const std::vector<std::pair<const DrawItem*, const std::string*>>& wanted);
-    // One picture: read from disk when it is known there, else rasterised; false when it cannot
-    // start now (past a bound: a later frame starts it) or has no source.
-    bool StartFlight(const DrawItem& item, const std::string& entry, bool ahead);
+    void StartFlights(const std::vector<Wanted>& wanted);
+    // One picture: read from disk when it is known there (tinted: into its tinted copy), else
+    // rasterised; false when it cannot start now (past a bound: a later frame starts it) or has
+    // no source.
+    bool StartFlight(const DrawItem& item, const std::string& entry, bool ahead, bool tinted = false);
     // Stops making a picture; its texture goes now or, if the worker holds it, when it is done.
     void Abandon(std::unordered_map<std::string, Flight>::iterator it);
     void StopWorker();

@@ -176,6 +176,28 @@ TEST(AsyncPicturesTest, AFrameWaitsForItsReadsNotForRasterising) {
     }
 }
 
+// A large shape drawn only tinted comes from the disk cache straight into its tinted copy, read
+// and tinted by the worker: its own pixels are never held for it, cold (rasterised, set aside on
+// disk) or warm; drawn as the frame that makes it would draw it.
+TEST(AsyncPicturesTest, APictureDrawnOnlyTintedIsReadStraightIntoItsCopy) {
+    TempDir dir("bp-async");
+    for (const char* run : {"cold", "warm"}) {
+        SCOPED_TRACE(run);
+        Start start(dir.Path());
+        auto* card = start.Add(start.canvas, "Card", {0, 0}, {1240, 1320})->AddComponent<engine::Image>();
+        card->SetShape(engine::Image::Shape::Rounded);
+        card->SetRadius(80);
+        card->SetColor({0.89f, 0.7f, 0.48f, 1});
+        start.platform->DrawComplete();
+        const auto stats = start.Cache().GetStats();
+        EXPECT_EQ(stats.shapeRasterisations, std::string(run) == "cold" ? 1u : 0u);
+        EXPECT_EQ(stats.liveTextures, 1u) << "only the tinted copy";
+        EXPECT_EQ(stats.liveBytes, 620u * 660u * 4u);
+        const std::vector<Uint32> drawn = start.Pixels();
+        EXPECT_EQ(start.SyncRedraw(), drawn);
+    }
+}
+
 // A screen left before its pictures came makes none of them (queued ones are dropped, the one
 // being made is thrown away), and what replaced it is drawn complete.
 TEST(AsyncPicturesTest, AScreenLeftBeforeItsPicturesCameMakesNoneOfThem) {
