@@ -172,6 +172,7 @@ bool GameApp::Start(std::string& error) {
     }
     // Letterboxed, the picture sits on the warm sand of its own backgrounds, not on black.
     _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
+    _platform->SetPictureWorker(_options.asyncPictures.value_or(!_options.headless));
     _platform->Attach(*_engine);
     // The sprite cache once the window's size is known: room on disk for one pass through the
     // game at that size, so a second pass rasterises nothing.
@@ -244,7 +245,10 @@ int GameApp::RunWindow(std::function<void(int)> done) {
                 EM_ASM({ Module["bpHomeShownAt"] = performance.now(); });
             }
 #endif
-            if (painted) {
+            // Pictures still coming are drawn as they come, and those asked for ahead are fed to
+            // the worker a frame at a time: no sleeping until then.
+            const engine::TextureCache& pictures = _platform->GetRenderer().Cache();
+            if (painted || pictures.Waiting() || pictures.WarmingUp()) {
                 _platform->WaitForNextFrame();
                 return;
             }

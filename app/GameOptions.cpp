@@ -57,6 +57,9 @@ const char* GameOptions::Usage() {
            "                       ../share/brainpass when installed)\n"
            "  --frames N           headless: run N frames, then quit (or take the screenshot)\n"
            "  --animate            headless: play the screen fades and panel pop-ins (the window always does)\n"
+           "  --async-pictures     rasterise pictures off the main thread, a frame drawing what is ready\n"
+           "                       (the window's default; headless screenshots still wait for them)\n"
+           "  --sync-pictures      rasterise pictures in the frame that draws them (the headless default)\n"
            "  --verbose            also show the debug lines on the terminal (game.log always has them)\n"
            "  --monkey N           headless: play N random pointer and key events over every window and\n"
            "                       level; exit 0 when no check broke, 1 otherwise\n"
@@ -97,6 +100,8 @@ bool GameOptions::Parse(int argc, char** argv, std::string& error) {
             sample = true;
         } else if (a == "--animate") {
             animate = true;
+        } else if (a == "--async-pictures" || a == "--sync-pictures") {
+            asyncPictures = a == "--async-pictures";
         } else if (a == "--verbose") {
             verbose = true;
         } else if (a == "--screenshot") {

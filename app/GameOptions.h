@@ -18,6 +18,9 @@ struct GameOptions {
     // Headless: a line on stdout as soon as the home window's first frame is done (benchmarks
     // time start-up to it, without the shut-down after).
     bool markHome = false;
+    // Pictures rasterised off the main thread, a frame drawing what is ready; unset: in a
+    // window yes, headless no (tests and screenshots draw every frame whole).
+    std::optional<bool> asyncPictures;
     std::string screenshot;
     std::string script;
     int width = 0;

@@ -5,12 +5,24 @@
 // what the cache read and wrote. Beside them, measured in the same run: a bare full-window copy
 // on the same renderer (the floor of a frame). The walk's peak memory is bench_startup's (from a
 // small process: a child forked from this one would count this one's pages as its own).
-// Usage: walk_bench SCENARIO [WxH [--print-script | --slow MS]]   (tab-separated lines on standard
-// output; --print-script prints the scenario scaled to the size instead; --slow also prints each
-// level's showing and each of its frames over MS ms, with what it did, on standard error)
+// As a window runs it: pictures made off the main thread, and frames paced at 60 a second (a
+// frame that took less sleeps the rest, as the window loop does), so the worker has the time a
+// player's frames give it.
+// Usage: walk_bench SCENARIO [WxH [OPTIONS]]   (tab-separated lines on standard output)
+//   --print-script    print the scenario scaled to the size instead
+//   --slow MS         also print each level's showing and each of its frames over MS ms, with
+//                     what it did, on standard error
+//   --sync-pictures   pictures made in the frame that draws them
+//   --unpaced         frames back to back
+//   --think S         S seconds on the clearance panel and the home window before the tap that
+//                     brings the next level (a player reading them; the robot taps at once)
 //   level  N  coldShowMs  warmShowMs  coldMedianMs  coldWorstMs  warmMedianMs  warmWorstMs
+//          coldCompleteMs  warmCompleteMs  coldWaitingFrames  warmWaitingFrames
 //   cache  cold|warm  entries  bytes  written  hits  misses  rejected  rasterised  boundBytes
+//          rasterisedAhead  rasterisedOnTheMainThread
 //   floor  frameMs
+// *Shown* ends with the first drawn frame with the level, *complete* with the first in which
+// none of its pictures is still being made; waiting frames: the level's frames that lacked one.
 // The scenario's pixel coordinates are for a 720-pixel-wide window and are scaled to the size.
 #include <SDL.h>
 #include <unistd.h>
@@ -24,6 +36,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GameApp.h"
@@ -32,6 +45,11 @@
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessPlatform.h"
 #include "engine/ui/RasterDiskCache.h"
+
+// The build before the picture worker runs the same benchmark, its pictures all made in the frame.
+#if __has_include("engine/ui/PictureWorker.h")
+#define BP_HAS_PICTURE_WORKER 1
+#endif
 
 namespace fs = std::filesystem;
 
@@ -56,7 +74,7 @@ bool Numeric(const std::string& w) {
 
 // Pointer coordinates of a script written for a 720-pixel-wide window, scaled to this one; node
 // paths, times and everything else stay as written.
-std::string ScaleScript(const std::string& text, double scale) {
+std::string ScaleScript(const std::string& text, double scale, double think) {
     std::istringstream in(text);
     std::ostringstream out;
     for (std::string line; std::getline(in, line);) {
@@ -64,6 +82,8 @@ std::string ScaleScript(const std::string& text, double scale) {
         std::vector<std::string> w;
         for (std::string x; words >> x;) w.push_back(x);
         const bool pointer = !w.empty() && (w[0] == "tap" || w[0] == "press" || w[0] == "move" || w[0] == "drag");
+        if (think > 0 && w.size() == 2 && w[0] == "tap" && (w[1].ends_with("/NextLevelButton") || w[1].ends_with("/StartGameButton")))
+            out << "wait " << think << "\n";
         if (!pointer) {
             out << line << "\n";
             continue;
@@ -94,7 +114,15 @@ engine::Node* FindByName(engine::Node* n, const std::string& name, int depth) {
 
 struct Level {
     double showMs = -1;
+    double completeMs = -1;
+    int waitingFrames = 0;
     std::vector<double> frames;
+};
+
+struct Mode {
+    bool async = true;
+    bool paced = true;
+    double think = 0.0;
 };
 
 double slowMs = -1;  // --slow: level frames over this are described on stderr
@@ -103,7 +131,7 @@ double slowMs = -1;  // --slow: level frames over this are described on stderr
 // each frame, outside the time.
 class TimedHost : public ScenarioHost {
 public:
-    explicit TimedHost(GameApp& app) : levels(kLevels + 1), _app(app) {}
+    TimedHost(GameApp& app, bool paced) : levels(kLevels + 1), _app(app), _paced(paced) {}
 
     void StepFrame() override {
         engine::Renderer& r = static_cast<engine::HeadlessPlatform&>(_app.GetPlatform()).GetRenderer();
@@ -114,10 +142,12 @@ public:
         _app.StepFrame();
         const auto t1 = Clock::now();
         const int shown = ShownLevel();
+        const bool waiting = Waiting(r);
         if (shown != _current && shown > 0) {
             // The first drawn frame with the new level: timed from the release that asked for it.
             levels[static_cast<size_t>(shown)].showMs = Ms(t1 - _released);
             _current = shown;
+            _complete = false;
             if (slowMs >= 0) Describe("shown", shown, 0, Ms(t1 - _released), r, before, disk, painted);
         } else if (_current > 0 && shown == _current) {
             // Only while the level is on screen: the home and select windows after the last
@@ -126,6 +156,24 @@ public:
             frames.push_back(Ms(t1 - t0));
             if (slowMs >= 0 && frames.back() > slowMs) Describe("slow", _current, frames.size(), frames.back(), r, before, disk, painted);
         }
+        if (_current > 0 && shown == _current) {
+            Level& l = levels[static_cast<size_t>(_current)];
+            if (waiting) ++l.waitingFrames;
+            if (!waiting && !_complete) {
+                l.completeMs = Ms(t1 - _released);
+                _complete = true;
+            }
+        }
+        // A window sleeps away the rest of its frame; the worker goes on meanwhile.
+        if (_paced) std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
+    }
+    static bool Waiting(engine::Renderer& r) {
+#ifdef BP_HAS_PICTURE_WORKER
+        return r.Cache().Waiting();
+#else
+        (void)r;
+        return false;
+#endif
     }
     // --slow: what a frame did (pixels written, pictures made, tinted and turned copies, cache reads).
     static void Describe(const char* what, int level, size_t frame, double ms, engine::Renderer& r, const engine::TextureCache::Stats& before,
@@ -172,7 +220,9 @@ private:
         return 0;
     }
     GameApp& _app;
+    bool _paced;
     int _current = 0;
+    bool _complete = false;
     Clock::time_point _released = Clock::now();
 };
 
@@ -180,11 +230,13 @@ struct Walk {
     std::vector<Level> levels;
     engine::RasterDiskCache::Stats cache;
     uint64_t rasterised = 0;
+    uint64_t ahead = 0;
+    uint64_t onMain = 0;
     size_t bound = 0;
     bool ok = false;
 };
 
-Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data) {
+Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data, const Mode& mode) {
     GameOptions o;
     o.headless = true;
     o.draw = true;
@@ -193,6 +245,11 @@ Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data) {
     o.seed = 1;
     o.dataDir = data.string();
     o.packagesDir = BP_BENCH_BINARY_DIR;
+#ifdef BP_HAS_PICTURE_WORKER
+    o.asyncPictures = mode.async;
+#else
+    (void)mode;
+#endif
     Walk walk;
     GameApp app(o);
     std::string error;
@@ -200,7 +257,7 @@ Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data) {
         std::fprintf(stderr, "walk_bench: %s\n", error.c_str());
         return walk;
     }
-    TimedHost host(app);
+    TimedHost host(app, mode.paced);
     std::ostringstream out, err;
     ScenarioRunner runner(host, out, err);
     walk.ok = runner.Run(script) == 0;
@@ -210,6 +267,11 @@ Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data) {
     walk.bound = engine::RasterDiskCache::MaxBytes();
     const auto stats = static_cast<engine::HeadlessPlatform&>(app.GetPlatform()).GetRenderer().Cache().GetStats();
     walk.rasterised = stats.spriteRasterisations + stats.shapeRasterisations;
+    walk.onMain = walk.rasterised;
+#ifdef BP_HAS_PICTURE_WORKER
+    walk.ahead = stats.aheadRasterisations;
+    walk.onMain -= stats.workerRasterisations;
+#endif
     return walk;
 }
 
@@ -224,10 +286,11 @@ void CacheLine(const char* which, const Walk& walk, const fs::path& folder) {
         bytes += e.file_size(fe);
     }
     const auto& c = walk.cache;
-    std::printf("cache\t%s\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\n", which, static_cast<unsigned long long>(entries),
+    std::printf("cache\t%s\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\t%llu\n", which, static_cast<unsigned long long>(entries),
                 static_cast<unsigned long long>(bytes), static_cast<unsigned long long>(c.written), static_cast<unsigned long long>(c.hits),
                 static_cast<unsigned long long>(c.misses), static_cast<unsigned long long>(c.rejected),
-                static_cast<unsigned long long>(walk.rasterised), static_cast<unsigned long long>(walk.bound));
+                static_cast<unsigned long long>(walk.rasterised), static_cast<unsigned long long>(walk.bound),
+                static_cast<unsigned long long>(walk.ahead), static_cast<unsigned long long>(walk.onMain));
 }
 
 // A frame's floor: one window-sized copy onto a window-sized software target, as a repaint of
@@ -258,8 +321,22 @@ double BareFrameMs(int w, int h) {
 int main(int argc, char** argv) {
     int w = 1080, h = 2376;
     if (argc < 2 || (argc > 2 && std::sscanf(argv[2], "%dx%d", &w, &h) != 2)) {
-        std::fprintf(stderr, "usage: walk_bench SCENARIO [WxH]\n");
+        std::fprintf(stderr, "usage: walk_bench SCENARIO [WxH [--print-script] [--slow MS] [--sync-pictures] [--unpaced] [--think S]]\n");
         return 2;
+    }
+    Mode mode;
+    bool printScript = false;
+    for (int i = 3; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--print-script") printScript = true;
+        else if (a == "--slow" && i + 1 < argc) slowMs = std::strtod(argv[++i], nullptr);
+        else if (a == "--sync-pictures") mode.async = false;
+        else if (a == "--unpaced") mode.paced = false;
+        else if (a == "--think" && i + 1 < argc) mode.think = std::strtod(argv[++i], nullptr);
+        else {
+            std::fprintf(stderr, "walk_bench: unknown option %s\n", a.c_str());
+            return 2;
+        }
     }
     std::string text, error;
     if (!ReadScenarioFile(argv[1], text, error)) {
@@ -269,9 +346,8 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     engine::Log::SetStderr(false);
-    const std::string script = ScaleScript(text, static_cast<double>(w) / 720.0);
-    if (argc > 4 && std::string(argv[3]) == "--slow") slowMs = std::strtod(argv[4], nullptr);
-    if (argc > 3 && std::string(argv[3]) == "--print-script") {
+    const std::string script = ScaleScript(text, static_cast<double>(w) / 720.0, mode.think);
+    if (printScript) {
         // For the memory benchmark, which plays it in a process of its own.
         std::fputs(script.c_str(), stdout);
         return 0;
@@ -282,20 +358,21 @@ int main(int argc, char** argv) {
     const fs::path cacheFolder = data / "raster-cache";
     int rc = 0;
 
-    const Walk cold = PlayWalk(script, w, h, data);
+    const Walk cold = PlayWalk(script, w, h, data, mode);
     if (cold.ok) CacheLine("cold", cold, cacheFolder);
     // The same cache, the rest of the data folder (progress, settings) fresh: the walk plays the same.
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(data, ec))
         if (e.path() != cacheFolder) fs::remove_all(e.path(), ec);
-    const Walk warm = cold.ok ? PlayWalk(script, w, h, data) : Walk{};
+    const Walk warm = cold.ok ? PlayWalk(script, w, h, data, mode) : Walk{};
     if (warm.ok) CacheLine("warm", warm, cacheFolder);
     if (!cold.ok || !warm.ok) rc = 1;
     for (int n = 1; n <= kLevels && rc == 0; ++n) {
         const Level& c = cold.levels[static_cast<size_t>(n)];
         const Level& m = warm.levels[static_cast<size_t>(n)];
         const auto worst = [](const Level& l) { return l.frames.empty() ? 0.0 : *std::max_element(l.frames.begin(), l.frames.end()); };
-        std::printf("level\t%d\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\n", n, c.showMs, m.showMs, Median(c.frames), worst(c), Median(m.frames), worst(m));
+        std::printf("level\t%d\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%.2f\t%d\t%d\n", n, c.showMs, m.showMs, Median(c.frames), worst(c),
+                    Median(m.frames), worst(m), c.completeMs, m.completeMs, c.waitingFrames, m.waitingFrames);
     }
     if (rc == 0) {
         SDL_Init(0);

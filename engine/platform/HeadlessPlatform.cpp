@@ -47,8 +47,9 @@ void HeadlessPlatform::Present() {
 }
 
 bool HeadlessPlatform::Screenshot(const std::string& path) {
-    if (!_surface) return false;
-    Render();
+    if (!_surface || !SdlRenderer()) return false;
+    DrawComplete();
+    SDL_RenderFlush(SdlRenderer());
     return SavePng(_surface, path);
 }
 

@@ -31,6 +31,12 @@ Platform::~Platform() {
 void Platform::UseRenderer(SDL_Renderer* renderer) {
     _sdlRenderer = renderer;
     _renderer = std::make_unique<Renderer>(renderer);
+    _renderer->Cache().SetWorker(_pictureWorker);
+}
+
+void Platform::SetPictureWorker(bool on) {
+    _pictureWorker = on;
+    if (_renderer) _renderer->Cache().SetWorker(on);
 }
 
 void Platform::ReleaseRenderer() {
@@ -60,6 +66,17 @@ void Platform::Detach() {
 }
 
 bool Platform::Draw() { return _renderer && _renderer->DrawScene(); }
+
+bool Platform::DrawComplete() {
+    bool drawn = Draw();
+    // Each pass lands what the worker finished; a bound against a picture that never comes.
+    constexpr int kMaxPasses = 10000;
+    for (int i = 0; i < kMaxPasses && _renderer && _renderer->Cache().Waiting(); ++i) {
+        _renderer->Cache().AwaitPictures();
+        drawn = Draw() || drawn;
+    }
+    return drawn;
+}
 
 void Platform::PumpEvents() {
     if (!SDL_WasInit(SDL_INIT_EVENTS)) return;

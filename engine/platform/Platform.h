@@ -50,6 +50,12 @@ public:
     // Draws the current tree into the back buffer (not presented). False when nothing changed
     // since the last drawing, which is then still there (nothing to present).
     bool Draw();
+    // Draws as Draw does, then waits for the pictures the frame lacks (made off the main
+    // thread) and draws again until none is missing: what a screenshot shows.
+    bool DrawComplete();
+    // Sprites and shapes rasterised and read from the disk cache off the main thread (the
+    // texture cache's worker), for this renderer and any made later; off by default.
+    void SetPictureWorker(bool on);
     // Takes a screenshot at the end of the next frame's draw step.
     void RequestScreenshot(std::string path) { _pendingShots.push_back(std::move(path)); }
 
@@ -85,6 +91,7 @@ private:
     bool _fingerDown = false;
     bool _quit = false;
     bool _ttf = false;
+    bool _pictureWorker = false;
 };
 
 }  // namespace engine

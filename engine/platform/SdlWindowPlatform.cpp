@@ -248,7 +248,7 @@ bool SdlWindowPlatform::Screenshot(const std::string& path) {
     if (!Ok()) return false;
     // The back buffer after a present holds nothing defined: draw the whole frame to read it.
     GetRenderer().Invalidate();
-    _drawn = Draw() || _drawn;
+    _drawn = DrawComplete() || _drawn;
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, Screen::Width(), Screen::Height(), 32, SDL_PIXELFORMAT_ARGB8888);
     if (!s) return false;
     bool ok = SDL_RenderReadPixels(SdlRenderer(), nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;

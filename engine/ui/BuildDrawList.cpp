@@ -18,16 +18,15 @@ namespace engine {
 namespace {
 
 constexpr uint64_t kFnvSeed = 1469598103934665603ull;
+// Mixed into the hash of a draw whose texture is not made yet.
+constexpr uint64_t kWaitingMark = 0x3A17'1E55ull;
 
 Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 SDL_Color ToSdl(Color c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 Color Multiply(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
-// A picture is rasterised once, at its design size on the fitted canvas: a scale tween, a flip
-// or a turn draws that texture scaled or turned, never a new raster per animated size.
-// The size is the one the software renderer draws a copy of that float size at (it cuts sizes
-// to whole pixels towards zero), so the copy at the design size is a plain one.
-int RasterSize(float pixels) { return std::clamp(static_cast<int>(pixels + 1e-3f), 1, 4096); }
+// A picture is rasterised once, at its design size on the fitted canvas (RasterSize): a scale
+// tween, a flip or a turn draws that texture scaled or turned, never a new raster per animated size.
 bool IsUnit(Vec2 scale) { return std::abs(scale.x - 1.0f) < 1e-4f && std::abs(scale.y - 1.0f) < 1e-4f; }
 
 // Whole pixels around a float rectangle, with a margin for filtering and rounding.
@@ -139,6 +138,7 @@ private:
         item.key = look.key;
         item.texW = look.w, item.texH = look.h, item.opaque = look.opaque;
         item.unknown = look.state == TextureCache::Look::State::Unknown;
+        item.waiting = look.waiting;
         item.flip = m.a * m.d - m.b * m.c < 0.0f;
         item.angle = m.RotationDegrees();
         item.tint = ToSdl(tint);
@@ -153,10 +153,11 @@ private:
         for (float f : {centre.x, centre.y, w, h}) Mix(f);
         Mix(m);
         Mix(tint);
+        if (item.waiting) Mix(kWaitingMark);
         const float x0 = centre.x - rw * 0.5f, y0 = centre.y - rh * 0.5f;
         if (!flippedOrTurned || quarters >= 0) {
             item.bounds = Around(x0, y0, x0 + rw, y0 + rh, 2);
-            if (item.opaque && item.tint.a == 255) item.cover = Inside(x0, y0, x0 + rw, y0 + rh);
+            if (item.opaque && item.tint.a == 255 && !item.waiting) item.cover = Inside(x0, y0, x0 + rw, y0 + rh);
         } else {
             const float rad = item.angle * 3.14159265f / 180.0f;
             const float ex = std::abs(w * 0.5f * std::cos(rad)) + std::abs(h * 0.5f * std::sin(rad));
@@ -169,7 +170,8 @@ private:
         // another size.
         const bool plain = (!flippedOrTurned || quarters >= 0) && static_cast<int>(rw) == (across ? look.h : look.w) &&
                            static_cast<int>(rh) == (across ? look.w : look.h);
-        item.whole = !plain || item.unknown;
+        // Not painted yet: nothing of it to keep whole (it is painted whole when it comes).
+        item.whole = !item.waiting && (!plain || item.unknown);
         Emit(item);
     }
 
@@ -294,6 +296,8 @@ private:
         item.key = disc.key;
         item.texW = disc.w, item.texH = disc.h;
         item.unknown = disc.state == TextureCache::Look::State::Unknown;
+        item.waiting = disc.waiting;
+        if (item.waiting) Mix(kWaitingMark);
         item.bounds = Around(x0 - item.half, y0 - item.half, x1 + item.half, y1 + item.half, 3);
         item.whole = true;
         Emit(item);

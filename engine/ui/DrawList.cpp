@@ -39,6 +39,8 @@ void DrawList::Clear() {
     nodes = images = texts = lines = 0;
 }
 
+int RasterSize(float pixels) { return std::clamp(static_cast<int>(pixels + 1e-3f), 1, 4096); }
+
 size_t DrawList::TopCover() const {
     for (size_t i = items.size(); i-- > 0;)
         if (items[i].coversWindow) return i;

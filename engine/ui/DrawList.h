@@ -60,6 +60,9 @@ struct DrawItem {
     int texW = 0, texH = 0;
     bool opaque = false;
     bool unknown = false;
+    // Its texture is being made off the main thread: not painted, and covering nothing, until
+    // it comes (its hash then differs, so that frame paints it). A line: its round ends.
+    bool waiting = false;
     SDL_FRect dst{};  // textures: where it lands; straight fills: the rectangle
     float angle = 0.0f;  // degrees, the canvas's way (counter-clockwise, y up)
     bool flip = false;   // mirrored: drawn flipped vertically after the turn
@@ -92,6 +95,11 @@ struct DrawList {
     // The topmost item covering the whole window (0 when none does: everything is drawn).
     size_t TopCover() const;
 };
+
+// The side, in pixels, a picture is rasterised at for a node side of `pixels` on the fitted
+// canvas: the size the software renderer draws a copy of that float size at (it cuts sizes to
+// whole pixels towards zero), so the copy at the design size is a plain one.
+int RasterSize(float pixels);
 
 // Rectangle arithmetic on whole pixels, without SDL (an empty rectangle has no area).
 namespace rect {

@@ -118,16 +118,33 @@ size_t RasterDiskCache::BoundFor(int w, int h) {
 #endif
 }
 
+uint32_t RasterDiskCache::StoredFormat(uint32_t format) { return KnownFormat(format) ? format : static_cast<uint32_t>(SDL_PIXELFORMAT_ARGB8888); }
+
 size_t RasterDiskCache::MaxBytes() { return Get().maxBytes; }
 
 uint64_t RasterDiskCache::Hash(std::string_view bytes) { return Fnv(bytes.data(), bytes.size()); }
 
 RasterDiskCache::Stats RasterDiskCache::GetStats() { return Get().stats; }
 
-fs::path RasterDiskCache::EntryPath(uint64_t sourceHash, int w, int h) {
+void RasterDiskCache::AddStats(const Stats& more) {
+    Stats& s = Get().stats;
+    s.hits += more.hits;
+    s.misses += more.misses;
+    s.rejected += more.rejected;
+    s.written += more.written;
+}
+
+RasterDiskCache::Place RasterDiskCache::CurrentPlace() {
+    const State& s = Get();
+    return {s.folder, s.maxBytes};
+}
+
+fs::path RasterDiskCache::EntryPath(uint64_t sourceHash, int w, int h) { return EntryPathIn(Get().folder, sourceHash, w, h); }
+
+fs::path RasterDiskCache::EntryPathIn(const fs::path& folder, uint64_t sourceHash, int w, int h) {
     char name[64];
     std::snprintf(name, sizeof name, "%016llx-%dx%d.raster", static_cast<unsigned long long>(sourceHash), w, h);
-    return Get().folder / name;
+    return folder / name;
 }
 
 RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h) {
@@ -202,25 +219,29 @@ bool RasterDiskCache::Peek(uint64_t sourceHash, int w, int h, Shape& out) {
     EntryFile in(path);
     Header hd{};
     if (!in.Read(&hd, sizeof hd) || !HeaderFits(hd, sourceHash, w, h) || in.size != EntrySize(hd)) return false;
-    out = {static_cast<int>(hd.w), static_cast<int>(hd.h), hd.flags == 1, hd.aspect};
+    out = {static_cast<int>(hd.w), static_cast<int>(hd.h), hd.flags == 1, hd.aspect, hd.format};
     return true;
 }
 
 RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, const Target& target) {
     State& s = Get();
-    if (s.folder.empty()) return {};
-    const fs::path path = EntryPath(sourceHash, w, h);
+    return LoadAt({s.folder, s.maxBytes}, sourceHash, w, h, target, s.stats);
+}
+
+RasterDiskCache::Entry RasterDiskCache::LoadAt(const Place& place, uint64_t sourceHash, int w, int h, const Target& target, Stats& stats) {
+    if (!place.Enabled()) return {};
+    const fs::path path = EntryPathIn(place.folder, sourceHash, w, h);
     EntryFile in(path);
     std::error_code ec;
     if (in.fd < 0 && !fs::exists(fs::symlink_status(path, ec))) {
-        ++s.stats.misses;
+        ++stats.misses;
         return {};
     }
     auto reject = [&](const std::string& why, bool quiet = false) {
         in.Close();
         std::error_code ignored;
         fs::remove(path, ignored);
-        ++s.stats.rejected;
+        ++stats.rejected;
         const std::string line = "sprite cache entry " + path.filename().string() + " " + why + "; rasterising it again";
         if (quiet)
             Log::Debug(line);
@@ -273,7 +294,7 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
     ok = ok && sum == hd.checksum;
     target.close(ok);
     if (!ok) return reject("does not match its checksum");
-    ++s.stats.hits;
+    ++stats.hits;
     // Touched, so trimming keeps what is in use.
     fs::last_write_time(path, fs::file_time_type::clock::now(), ec);
     return {nullptr, hd.flags == 1, hd.aspect, true};
@@ -281,7 +302,12 @@ RasterDiskCache::Entry RasterDiskCache::Load(uint64_t sourceHash, int w, int h, 
 
 void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect) {
     State& s = Get();
-    if (s.folder.empty() || !surface) return;
+    SaveAt({s.folder, s.maxBytes}, sourceHash, w, h, surface, opaque, aspect, s.stats);
+}
+
+void RasterDiskCache::SaveAt(const Place& place, uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect,
+                             Stats& stats) {
+    if (!place.Enabled() || !surface) return;
     SDL_Surface* argb =
         KnownFormat(surface->format->format) ? surface : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     if (!argb) return;
@@ -325,7 +351,7 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
 #endif
     hd.checksum = Checksum(pixels, raw, HeaderSum(hd));
     // Written beside, then renamed: a crash leaves no half entry under the real name.
-    const fs::path path = EntryPath(sourceHash, w, h);
+    const fs::path path = EntryPathIn(place.folder, sourceHash, w, h);
     fs::path tmp = path;
     tmp += ".tmp";
     bool ok = false;
@@ -342,11 +368,11 @@ void RasterDiskCache::Save(uint64_t sourceHash, int w, int h, SDL_Surface* surfa
         fs::remove(tmp, ec);
         return;
     }
-    ++s.stats.written;
-    Trim(s);
+    ++stats.written;
+    Trim(place);
 }
 
-void RasterDiskCache::Trim(State& s) {
+void RasterDiskCache::Trim(const Place& s) {
     struct File {
         fs::path path;
         uintmax_t size;

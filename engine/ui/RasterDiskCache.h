@@ -66,10 +66,27 @@ public:
         int w = 0, h = 0;
         bool opaque = false;
         float aspect = 0.0f;
+        uint32_t format = 0;  // the SDL pixel format of the stored pixels
     };
     static bool Peek(uint64_t sourceHash, int w, int h, Shape& out);
     // Stores a copy of the surface (any format) for the size asked for; then trims the folder.
     static void Save(uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect);
+
+    // Where the cache is, as a value a thread of its own may hold: the calls at a place reach
+    // nothing of the engine's context and count into the caller's stats (the picture worker
+    // hands its counts to the main thread, which adds them with AddStats).
+    struct Place {
+        std::filesystem::path folder;  // empty: the cache is off
+        size_t maxBytes = kDefaultMaxBytes;
+        bool Enabled() const { return !folder.empty(); }
+    };
+    static Place CurrentPlace();
+    static Entry LoadAt(const Place& place, uint64_t sourceHash, int w, int h, const Target& target, Stats& stats);
+    static void SaveAt(const Place& place, uint64_t sourceHash, int w, int h, SDL_Surface* surface, bool opaque, float aspect, Stats& stats);
+    static void AddStats(const Stats& more);
+
+    // The pixel format an entry of a surface in `format` is stored in (and read back in).
+    static uint32_t StoredFormat(uint32_t format);
 
     static uint64_t Hash(std::string_view bytes);
     static Stats GetStats();
@@ -86,7 +103,8 @@ private:
     };
     static State& Get();
     static void Open(State& s, const std::filesystem::path& folder, size_t maxBytes);
-    static void Trim(State& s);
+    static std::filesystem::path EntryPathIn(const std::filesystem::path& folder, uint64_t sourceHash, int w, int h);
+    static void Trim(const Place& place);
 };
 
 }  // namespace engine

@@ -93,6 +93,7 @@ private:
             case DrawKind::Sprite:
             case DrawKind::Shape:
             case DrawKind::Text: {
+                if (item.waiting) break;  // painted when its texture comes
                 // A quarter turn or a mirror is a turned copy of the texture, made once, drawn plain.
                 const int quarters = item.flip || std::abs(item.angle) >= 1e-3f ? TextureCache::QuarterTurns(item.angle) : -1;
                 if (const TextureCache::Drawn drawn = _cache.ForDraw(item.key, quarters, item.flip, item.tint); drawn.block.texture)

@@ -5,6 +5,7 @@
 //   4. The frame: Prepare, Texture, Make and the one-call Sprite, Shape, TextBlock
 //   5. Making: MakeSprite, SetAside, PeekDisk, FromDisk, MakeShape, fonts, RenderText
 //   6. Letting go: EvictOverBudget, SceneChanged, EndFrame, statistics
+//   7. The worker: SetWorker, HandOver, Land, StartWarmups, StartFlights, Abandon
 #include "engine/ui/TextureCache.h"
 
 #include <SDL_image.h>
@@ -16,7 +17,9 @@
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RasterDiskCache.h"
+#include "engine/ui/SvgRaster.h"
 #include "engine/ui/TextLayout.h"
 #include "engine/ui/TintPixels.h"
 
@@ -27,7 +30,7 @@ constexpr uint64_t kEvictEveryFrames = 120;
 constexpr size_t kLetGoKept = 4096;
 constexpr size_t kNamesKept = 8192;
 // Rasterised pictures this large go to their texture through the disk cache (see SetAside).
-constexpr size_t kSetAsideBytes = 1u << 20;
+constexpr size_t kSetAsideBytes = PictureWorker::kSetAsideBytes;
 // Past the budget, a picture this large drawn only through its tinted or turned copies lets its
 // own pixels go (a panel's white shape beside its two tinted copies, a title's white text).
 // Smaller blocks come from the heap, which would keep their pages anyway.
@@ -45,57 +48,21 @@ bool EndsWithSvg(const std::string& location) {
     return ext == ".svg";
 }
 
-// SVG of a white shape in the node's own units, so the rasteriser scales it to the pixels asked for.
-std::string ShapeSvg(Image::Shape shape, Vec2 size, float radius) {
-    char buf[512];
-    if (shape == Image::Shape::Circle) {
-        std::snprintf(buf, sizeof buf,
-                      "<svg xmlns='http://www.w3.org/2000/svg' width='%g' height='%g' viewBox='0 0 %g %g'>"
-                      "<ellipse cx='%g' cy='%g' rx='%g' ry='%g' fill='#ffffff'/></svg>",
-                      size.x, size.y, size.x, size.y, size.x / 2, size.y / 2, size.x / 2, size.y / 2);
-    } else {
-        const float r = std::clamp(radius, 0.0f, std::min(size.x, size.y) / 2);
-        std::snprintf(buf, sizeof buf,
-                      "<svg xmlns='http://www.w3.org/2000/svg' width='%g' height='%g' viewBox='0 0 %g %g'>"
-                      "<rect x='0' y='0' width='%g' height='%g' rx='%g' ry='%g' fill='#ffffff'/></svg>",
-                      size.x, size.y, size.x, size.y, size.x, size.y, r, r);
-    }
-    return buf;
-}
-
-SDL_Surface* RasteriseSvg(const std::string& bytes, int w, int h) {
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    if (!rw) return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
-    SDL_RWclose(rw);
-    return s;
-}
-
-// The raster of a picture at its design size is exactly w x h pixels: drawn there on whole
-// pixels it is a plain copy, which a repaint may cut to the damage. The rasteriser keeps the
-// picture's aspect, so it is stretched once here as a scaled copy would stretch it every frame
-// (the same linear filter). Frees the surface it replaces; the original when it cannot.
-SDL_Surface* StretchTo(SDL_Surface* s, int w, int h) {
-    if (!s || w <= 0 || h <= 0 || (s->w == w && s->h == h)) return s;
-    SDL_Surface* src = s->format->BytesPerPixel == 4 ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!src) return s;
-    SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, src->format->format);
-    if (out && SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) {
-        SDL_FreeSurface(out);
-        out = nullptr;
-    }
-    if (src != s) SDL_FreeSurface(src);
-    if (!out) return s;
-    SDL_FreeSurface(s);
-    return out;
-}
 }  // namespace
 
 TextureCache::TextureCache(SDL_Renderer* renderer, bool bakeTints) : _renderer(renderer), _bakeTints(bakeTints) {}
 
-TextureCache::~TextureCache() { Clear(); }
+TextureCache::~TextureCache() {
+    StopWorker();
+    Clear();
+}
 
 void TextureCache::Clear() {
+    if (_worker) {
+        StopWorker();
+        SetWorker(true);
+    }
+    _unmakeable.clear();
     for (auto& [key, e] : _textures)
         if (e.texture) SDL_DestroyTexture(e.texture);
     _textures.clear();
@@ -180,33 +147,10 @@ TextureCache::Entry* TextureCache::FindSuffix(Entry& source, const std::string& 
     return nullptr;
 }
 
-namespace {
-bool AllOpaque(SDL_Surface* s) {
-    const SDL_PixelFormat* f = s->format;
-    if (!f->Amask) return true;
-    // Read in place: a converted copy of a window-sized picture would be another 10 MB.
-    const bool direct = f->BytesPerPixel == 4;
-    SDL_Surface* px = direct ? s : SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!px) return false;
-    const Uint32 mask = px->format->Amask;
-    bool opaque = true;
-    for (int y = 0; y < px->h && opaque; ++y) {
-        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(px->pixels) + y * px->pitch);
-        for (int x = 0; x < px->w; ++x)
-            if ((row[x] & mask) != mask) {
-                opaque = false;
-                break;
-            }
-    }
-    if (px != s) SDL_FreeSurface(px);
-    return opaque;
-}
-}  // namespace
-
 TextureCache::Block TextureCache::Store(std::string key, SDL_Surface* surface, int opaqueKnown) {
     if (!surface) return {};
     const int w = surface->w, h = surface->h;
-    const bool opaque = opaqueKnown < 0 ? AllOpaque(surface) : opaqueKnown == 1;
+    const bool opaque = opaqueKnown < 0 ? svg::AllOpaque(surface) : opaqueKnown == 1;
     SDL_Texture* t = nullptr;
     if (_bakeTints) {
         // A streaming texture of the software renderer is a surface we may read back: tinted
@@ -252,7 +196,12 @@ TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, 
     _bytes += e.bytes;
     _stats.peakBytes = std::max(_stats.peakBytes, _bytes);
     // Sprites and shapes: what a look-only walk needs of them once they are let go.
-    if (it->first.starts_with("S|") || it->first.starts_with("P|")) _known[it->first] = {w, h, opaque};
+    if (it->first.starts_with("S|") || it->first.starts_with("P|")) {
+        Uint32 format = 0;
+        SDL_QueryTexture(t, &format, nullptr, nullptr, nullptr);
+        _known[it->first] = {w, h, opaque, format};
+    }
+    _stats.peakBytes = std::max(_stats.peakBytes, _bytes + _flightBytes);
     return {t, w, h, opaque, &it->first};
 }
 
@@ -317,6 +266,25 @@ void TextureCache::LimitTints(Entry& source) {
     Erase(victim);
 }
 
+void TextureCache::KeepTintedCopy(const std::string& entry, const std::string& copy, SDL_Texture* t, int w, int h, bool opaque, uint64_t used) {
+    // The picture keeps an entry of its own, without pixels, that holds its copies.
+    auto root = _textures.find(entry);
+    if (root != _textures.end()) LimitTints(root->second);
+    Adopt(copy, t, w, h, opaque);
+    root = _textures.find(entry);
+    if (root == _textures.end()) {
+        root = _textures.emplace(entry, Entry{}).first;
+        const auto known = _known.find(entry);
+        root->second.w = known != _known.end() ? known->second.w : w;
+        root->second.h = known != _known.end() ? known->second.h : h;
+        root->second.opaque = known != _known.end() && known->second.opaque;
+    }
+    root->second.lastUsed = std::max(root->second.lastUsed, used);
+    root->second.variants.push_back(copy);
+    _textures[copy].copy = true;
+    ++_stats.tintBakes;
+}
+
 TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const std::string& entry, SDL_Color tint) {
     if (!RasterDiskCache::Enabled()) return {};
     uint64_t hash = 0;
@@ -327,7 +295,7 @@ TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const st
         hash = src.hash;
         aspect = &src.aspect;
     } else if (key.kind == DrawKind::Shape) {
-        hash = RasterDiskCache::Hash(ShapeSvg(static_cast<Image::Shape>(key.variant), {key.sizeX, key.sizeY}, key.radius));
+        hash = RasterDiskCache::Hash(svg::ShapeSource(static_cast<Image::Shape>(key.variant), {key.sizeX, key.sizeY}, key.radius));
     } else {
         return {};
     }
@@ -424,6 +392,12 @@ void TextureCache::EvictWhere(const std::function<bool(const std::string& key, c
 }
 
 void TextureCache::ForgetPrefix(const std::string& prefix) {
+    // What the worker makes from the old file is of no use.
+    for (auto it = _flights.begin(); it != _flights.end();) {
+        auto next = std::next(it);
+        if (it->first.starts_with(prefix)) Abandon(it);
+        it = next;
+    }
     EvictWhere([&](const std::string& key, const Entry&) { return key.starts_with(prefix); });
     std::erase_if(_known, [&](const auto& k) { return k.first.starts_with(prefix); });
     std::erase_if(_letGo, [&](const std::string& k) { return k.starts_with(prefix); });
@@ -433,6 +407,8 @@ void TextureCache::BeginFrame() {
     _collided.clear();
     // Names of keys drawn long ago are not worth keeping without bound (a counting text).
     if (_names.size() > kNamesKept) _names.clear();
+    _frameStart = std::chrono::steady_clock::now();
+    HandOver();
     if (_rootsGeneration == FileResolver::Generation()) return;
     _rootsGeneration = FileResolver::Generation();
     // A package becoming ready or an update changes the roots; most locations still name the
@@ -547,6 +523,8 @@ TextureCache::Look TextureCache::LookSprite(const std::string& location, int w, 
     if (auto found = _known.find(entry); found != _known.end()) k = &found->second;
     // On disk: its size and opacity are all a look needs; the pixels come when drawn.
     else if (src.svg) k = PeekDisk(entry, src.hash, w, h, &src.aspect);
+    // A bitmap is read on the main thread, as it is drawn.
+    look.waiting = _worker && src.svg;
     if (k) {
         look.state = Look::State::Known;
         look.w = k->w, look.h = k->h, look.opaque = k->opaque;
@@ -570,9 +548,11 @@ TextureCache::Look TextureCache::LookShape(Image::Shape shape, Vec2 size, float 
         look.w = it->second.w, look.h = it->second.h, look.opaque = it->second.opaque;
         return look;
     }
+    if (_unmakeable.count(entry)) return {};
     const Known* k = nullptr;
     if (auto found = _known.find(entry); found != _known.end()) k = &found->second;
-    else k = PeekDisk(entry, RasterDiskCache::Hash(ShapeSvg(shape, size, radius)), w, h, nullptr);
+    else k = PeekDisk(entry, RasterDiskCache::Hash(svg::ShapeSource(shape, size, radius)), w, h, nullptr);
+    look.waiting = _worker != nullptr;
     if (k) {
         look.state = Look::State::Known;
         look.w = k->w, look.h = k->h, look.opaque = k->opaque;
@@ -612,16 +592,44 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
     // What the frame draws (from the top cover up) counts as drawn; what it draws that is not
     // held yet is counted, so that what it no longer draws makes room first.
     std::vector<std::pair<const DrawItem*, const std::string*>> missing;
+    std::vector<Wanted> flights;
     size_t missingBytes = 0;
     _coming = 0;
     _plain.clear();
+    _waiting = 0;
+    // What the frame draws as it is, not through a copy (a picture drawn only tinted is read
+    // straight into its tinted copy).
+    for (size_t i = topCover; i < list.items.size(); ++i) {
+        const DrawItem& item = list.items[i];
+        if (item.key.Textured() && IsWhite(item.tint) && QuarterTurns(item.angle) <= 0 && !item.flip) _plain.insert(&EntryKey(item.key));
+    }
     for (size_t i = topCover; i < list.items.size(); ++i) {
         const DrawItem& item = list.items[i];
         if (!item.key.Textured()) continue;
         const std::string& entry = EntryKey(item.key);
         const int quarters = QuarterTurns(item.angle);
-        if (IsWhite(item.tint) && (quarters <= 0 && !item.flip)) _plain.insert(&entry);
         if (Touch(entry, item.tint, quarters, item.flip)) continue;
+        if (item.waiting && _worker) {
+            // Made off the main thread: the worker starts on it (or goes on), the frame does not wait.
+            ++_waiting;
+            const auto k = _known.find(entry);
+            const bool turned = quarters >= 0 && quarters <= 3 && (quarters != 0 || item.flip);
+            const bool tinted = _bakeTints && !IsWhite(item.tint) && !turned && !_plain.count(&entry) && k != _known.end() &&
+                                k->second.format != 0 && RasterDiskCache::Enabled();
+            std::string key = tinted ? entry + TintSuffix(item.tint) : entry;
+            if (auto f = _flights.find(key); f != _flights.end()) {
+                f->second.wanted = _frame;
+                if (f->second.ahead) {
+                    _worker->Promote(f->second.job);
+                    f->second.ahead = false;
+                }
+            } else if (std::none_of(flights.begin(), flights.end(), [&](const Wanted& m) { return m.key == key; })) {
+                flights.push_back({&item, &entry, std::move(key), tinted});
+                missingBytes += k != _known.end() ? static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4
+                                                  : static_cast<size_t>(std::max(item.texW, 1)) * static_cast<size_t>(std::max(item.texH, 1)) * 4;
+            }
+            continue;
+        }
         if (auto k = _known.find(entry); k != _known.end()) {
             _coming += static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
         } else if (item.unknown && std::none_of(missing.begin(), missing.end(), [&](const auto& m) { return m.second == &entry; })) {
@@ -641,6 +649,17 @@ void TextureCache::Prepare(const DrawList& list, size_t topCover) {
             ++_contentGeneration;
     for (auto& [entry, surface] : _pendingText) Store(entry, surface, 0);
     _pendingText.clear();
+    if (_worker) {
+        // What no frame waits for any more is not made (asked for ahead of need, it goes on).
+        for (auto it = _flights.begin(); it != _flights.end();) {
+            auto next = std::next(it);
+            if (!it->second.ahead && it->second.wanted < _frame) Abandon(it);
+            it = next;
+        }
+        StartFlights(flights);
+    }
+    // After the frame's own: those go first.
+    StartWarmups();
 }
 
 TextureCache::Block TextureCache::Texture(const TextureKey& key) { return ForDraw(key, -1, false, {255, 255, 255, 255}).block; }
@@ -648,6 +667,9 @@ TextureCache::Block TextureCache::Texture(const TextureKey& key) { return ForDra
 TextureCache::Drawn TextureCache::ForDraw(const TextureKey& key, int quarters, bool flipped, SDL_Color tint) {
     const std::string& entry = EntryKey(key);
     auto it = _textures.find(entry);
+    // The worker makes it; painting never waits for it.
+    if (it == _textures.end() && _worker && (key.kind == DrawKind::Shape || (key.kind == DrawKind::Sprite && LoadSource(*key.name).svg)))
+        return {};
     const bool copyHeld = it != _textures.end() && HeldCopy(it->second, quarters, flipped, tint);
     // Drawn only tinted this frame and not held: the copy straight from the disk cache.
     if (_bakeTints && !copyHeld && (it == _textures.end() || !it->second.texture) && !IsWhite(tint) &&
@@ -726,11 +748,18 @@ TextureCache::Block TextureCache::Make(const TextureKey& key, const std::string&
 
 TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int h) {
     const Look look = LookSprite(location, w, h);
-    return look.state == Look::State::Missing ? Block{} : Texture(look.key);
+    if (look.state == Look::State::Missing) return {};
+    const std::string& entry = EntryKey(look.key);
+    if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
+    return Make(look.key, entry, false);
 }
 
 TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
-    return Texture(LookShape(shape, size, radius, w, h).key);
+    const Look look = LookShape(shape, size, radius, w, h);
+    if (look.state == Look::State::Missing) return {};
+    const std::string& entry = EntryKey(look.key);
+    if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
+    return Make(look.key, entry, false);
 }
 
 TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align) {
@@ -743,16 +772,7 @@ TextureCache::Block TextureCache::MakeSprite(Source& src, const std::string& loc
     if (src.svg) {
         // Rasterised at an earlier start: its pixels, aspect and opacity are on disk.
         if (Block b = FromDisk(key, src.hash, w, h, &src.aspect); b.texture) return b;
-        // Rasterise so that the picture covers w x h; the draw stretches it onto the node.
-        const bool byWidth = src.aspect <= 0.0f || static_cast<float>(w) / static_cast<float>(h) >= src.aspect;
-        surface = RasteriseSvg(src.bytes, byWidth ? w : 0, byWidth ? 0 : h);
-        if (surface && src.aspect <= 0.0f && surface->h > 0) {
-            src.aspect = static_cast<float>(surface->w) / static_cast<float>(surface->h);
-            if (surface->h < h) {
-                SDL_FreeSurface(surface);
-                surface = RasteriseSvg(src.bytes, 0, h);
-            }
-        }
+        surface = svg::RasteriseSprite(src.bytes, w, h, src.aspect);
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
         surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
@@ -762,10 +782,9 @@ TextureCache::Block TextureCache::MakeSprite(Source& src, const std::string& loc
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" cannot be read (" + IMG_GetError() + "); drawing a flat rectangle");
         return {};
     }
-    if (src.svg) surface = StretchTo(surface, w, h);
     ++_stats.spriteRasterisations;
     // Opacity is found once, here, and kept with the pixels.
-    const bool opaque = AllOpaque(surface);
+    const bool opaque = svg::AllOpaque(surface);
     if (src.svg) {
         RasterDiskCache::Save(src.hash, w, h, surface, opaque, src.aspect);
         if (mayWait && SetAside(key, surface, opaque, src.hash, w, h)) return {};
@@ -780,7 +799,7 @@ bool TextureCache::SetAside(const std::string& key, SDL_Surface*& surface, bool 
     const size_t bytes = static_cast<size_t>(surface->w) * static_cast<size_t>(surface->h) * 4;
     RasterDiskCache::Shape stored;
     if ((_bytes + bytes <= _budget && bytes < kSetAsideBytes) || !RasterDiskCache::Peek(hash, w, h, stored)) return false;
-    _known[key] = {surface->w, surface->h, opaque};
+    _known[key] = {surface->w, surface->h, opaque, stored.format};
     SDL_FreeSurface(surface);
     surface = nullptr;
     return true;
@@ -790,7 +809,7 @@ const TextureCache::Known* TextureCache::PeekDisk(const std::string& key, uint64
     RasterDiskCache::Shape shape;
     if (!RasterDiskCache::Enabled() || !RasterDiskCache::Peek(hash, w, h, shape)) return nullptr;
     if (aspect && *aspect <= 0.0f && shape.aspect > 0.0f) *aspect = shape.aspect;
-    return &(_known[key] = {shape.w, shape.h, shape.opaque});
+    return &(_known[key] = {shape.w, shape.h, shape.opaque, shape.format});
 }
 
 TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash, int w, int h, float* aspect, const SDL_Color* tint) {
@@ -850,14 +869,14 @@ TextureCache::Block TextureCache::FromDisk(const std::string& key, uint64_t hash
 TextureCache::Block TextureCache::MakeShape(const TextureKey& k, const std::string& key, bool mayWait) {
     const auto shape = static_cast<Image::Shape>(k.variant);
     // The SVG's aspect is the node's, so the width alone fixes the size.
-    const std::string svg = ShapeSvg(shape, {k.sizeX, k.sizeY}, k.radius);
-    const uint64_t hash = RasterDiskCache::Hash(svg);
+    const std::string source = svg::ShapeSource(shape, {k.sizeX, k.sizeY}, k.radius);
+    const uint64_t hash = RasterDiskCache::Hash(source);
     if (Block b = FromDisk(key, hash, k.w, k.h, nullptr); b.texture) return b;
-    SDL_Surface* surface = StretchTo(RasteriseSvg(svg, k.w, 0), k.w, k.h);
+    SDL_Surface* surface = svg::RasteriseShape(source, k.w, k.h);
     if (!surface) return {};
     ++_stats.shapeRasterisations;
     // An ellipse always has clear corners.
-    const bool opaque = shape != Image::Shape::Circle && AllOpaque(surface);
+    const bool opaque = shape != Image::Shape::Circle && svg::AllOpaque(surface);
     RasterDiskCache::Save(hash, k.w, k.h, surface, opaque, 0.0f);
     if (mayWait && SetAside(key, surface, opaque, hash, k.w, k.h)) return {};
     return Store(key, surface, opaque ? 1 : 0);
@@ -942,6 +961,8 @@ SDL_Surface* TextureCache::RenderText(const TextureKey& k) {
 }
 
 void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
+    // The textures the worker is filling count as held.
+    coming += _flightBytes;
     if (_bytes + coming <= _budget) return;
     // The least recently drawn go, never what was drawn from frame keepFrom on, nor what came
     // back after the budget let it go and was drawn in the last frames over the same scene (a
@@ -1014,7 +1035,275 @@ TextureCache::Stats TextureCache::GetStats() const {
     Stats s = _stats;
     s.liveTextures = static_cast<size_t>(std::count_if(_textures.begin(), _textures.end(), [](const auto& t) { return t.second.texture != nullptr; }));
     s.liveBytes = _bytes;
+    s.flightBytes = _flightBytes;
     return s;
+}
+
+// 7. The worker.
+
+void TextureCache::SetWorker(bool on) {
+    if (on && !_worker && PictureWorker::Threaded()) {
+        _worker = std::make_unique<PictureWorker>();
+        PictureWarmup::SetTaken(true);
+    }
+    if (!on) StopWorker();
+}
+
+void TextureCache::StopWorker() {
+    if (!_worker) return;
+    // Its thread ends first: then nothing writes into the textures it was filling.
+    _worker.reset();
+    PictureWarmup::SetTaken(false);
+    for (auto& [key, f] : _flights) DestroyFlightTexture(f.texture, f.bytes);
+    for (auto& [job, f] : _abandoned) DestroyFlightTexture(f.texture, f.bytes);
+    for (auto& r : _results) SDL_FreeSurface(r.surface);
+    _flights.clear();
+    _flightKeys.clear();
+    _abandoned.clear();
+    _results.clear();
+    _warmups.clear();
+    _waiting = 0;
+}
+
+void TextureCache::DestroyFlightTexture(SDL_Texture*& t, size_t bytes) {
+    if (!t) return;
+    SDL_DestroyTexture(t);
+    t = nullptr;
+    _flightBytes -= std::min(_flightBytes, bytes);
+}
+
+void TextureCache::AwaitPictures() {
+    if (_worker && _results.empty()) _worker->Wait();
+}
+
+bool TextureCache::AwaitReads() {
+    if (!_worker || _waiting == 0) return false;
+    auto reading = [&] {
+        return std::any_of(_flights.begin(), _flights.end(), [&](const auto& f) { return f.second.read && f.second.wanted == _frame; });
+    };
+    const auto until = _frameStart + _readWait;
+    bool landed = false;
+    while (reading() && std::chrono::steady_clock::now() < until) {
+        if (!_worker->WaitUntil(until)) continue;
+        for (auto& r : _worker->Take()) _results.push_back(std::move(r));
+        for (auto& r : _results) Land(r);
+        _results.clear();
+        landed = true;
+    }
+    return landed;
+}
+
+void TextureCache::Abandon(std::unordered_map<std::string, Flight>::iterator it) {
+    Flight f = std::move(it->second);
+    _flights.erase(it);
+    _flightKeys.erase(f.job);
+    if (_worker->Cancel(f.job)) {
+        DestroyFlightTexture(f.texture, f.bytes);
+        return;
+    }
+    // Running or done: the worker may still write into its texture, which goes when the result comes.
+    _abandoned.emplace(f.job, std::move(f));
+}
+
+void TextureCache::HandOver() {
+    _madeThisFrame = 0;
+    if (!_worker) return;
+    for (auto& r : _worker->Take()) _results.push_back(std::move(r));
+    size_t landed = 0;
+    for (; landed < _results.size(); ++landed) {
+        const SDL_Surface* s = _results[landed].surface;
+        const size_t bytes = s ? static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4 : 0;
+        // A texture made from a surface costs the frame a copy: past the frame's share, later.
+        if (bytes && _madeThisFrame > 0 && _madeThisFrame + bytes > kMakeBytesPerFrame) break;
+        _madeThisFrame += bytes;
+        Land(_results[landed]);
+    }
+    _results.erase(_results.begin(), _results.begin() + static_cast<std::ptrdiff_t>(landed));
+}
+
+void TextureCache::Land(PictureWorker::Result& r) {
+    RasterDiskCache::AddStats(r.disk);
+    Flight f;
+    std::string key;
+    bool live = false;
+    if (auto a = _abandoned.find(r.id); a != _abandoned.end()) {
+        f = std::move(a->second);
+        _abandoned.erase(a);
+    } else if (auto k = _flightKeys.find(r.id); k != _flightKeys.end()) {
+        key = std::move(k->second);
+        _flightKeys.erase(k);
+        auto it = _flights.find(key);
+        f = std::move(it->second);
+        _flights.erase(it);
+        live = !r.cancelled;
+    }
+    if (r.kind == PictureWorker::Kind::Raster && r.ok) {
+        ++(f.location.empty() ? _stats.shapeRasterisations : _stats.spriteRasterisations);
+        ++_stats.workerRasterisations;
+        if (f.ahead) ++_stats.aheadRasterisations;
+    }
+    Source* src = nullptr;
+    if (live && !f.location.empty())
+        if (auto it = _sources.find(f.location); it != _sources.end()) src = &it->second;
+    if (src && src->aspect <= 0.0f && r.aspect > 0.0f) src->aspect = r.aspect;
+    if (live && r.kind == PictureWorker::Kind::Raster && !r.ok) {
+        // Refused by the rasteriser: drawn flat from the next frame, which is painted whole.
+        if (src) {
+            src->missing = true;
+            WarnOnce("sprite:" + f.location, "sprite \"" + f.location + "\" cannot be read (" + r.error + "); drawing a flat rectangle");
+        } else {
+            _unmakeable.insert(key);
+        }
+        ++_contentGeneration;
+    }
+    // A damaged entry may have told the frame's look-ups a wrong size or opacity.
+    if (r.damaged) ++_contentGeneration;
+    // What no frame has waited for since the last one is not made (it is on disk, should
+    // anything want it later).
+    const bool wanted = live && f.wanted + 1 >= _frame;
+    if (r.kind == PictureWorker::Kind::Load) {
+        if (r.ok && wanted && f.texture && f.tinted) {
+            SDL_UnlockTexture(f.texture);
+            SDL_Texture* t = f.texture;
+            f.texture = nullptr;
+            _flightBytes -= std::min(_flightBytes, f.bytes);
+            KeepTintedCopy(f.white, key, t, r.w, r.h, r.opaque && f.tint.a == 255, f.wanted);
+        } else if (r.ok && wanted && f.texture) {
+            SDL_UnlockTexture(f.texture);
+            SDL_Texture* t = f.texture;
+            f.texture = nullptr;
+            _flightBytes -= std::min(_flightBytes, f.bytes);
+            Adopt(key, t, r.w, r.h, r.opaque);
+        } else if (r.ok && wanted && r.surface) {
+            Store(key, r.surface, r.opaque ? 1 : 0);
+            r.surface = nullptr;
+        } else if (live && !r.ok) {
+            // Gone from disk, or damaged: looked up afresh, and rasterised if need be.
+            _known.erase(f.tinted ? f.white : key);
+        }
+    } else if (live && r.ok) {
+        if (r.surface && wanted) {
+            Store(key, r.surface, r.opaque ? 1 : 0);
+            r.surface = nullptr;
+        } else if (r.onDisk) {
+            _known[key] = {r.w, r.h, r.opaque, r.format};
+        }
+    }
+    // Drawn last by the frame that waited for it: a scene that has gone since lets it go.
+    if (auto it = _textures.find(key); wanted && it != _textures.end()) it->second.lastUsed = f.wanted;
+    DestroyFlightTexture(f.texture, f.bytes);
+    SDL_FreeSurface(r.surface);
+    r.surface = nullptr;
+}
+
+void TextureCache::StartWarmups() {
+    std::vector<PictureWarmup::Request> asked = PictureWarmup::Take();
+    // Without the worker (or a disk cache to put them in) nothing is made ahead on the main thread.
+    if (!_worker || !RasterDiskCache::Enabled()) {
+        _warmups.clear();
+        return;
+    }
+    for (auto& r : asked) _warmups.push_back(std::move(r));
+    while (_warmups.size() > PictureWarmup::kKept) _warmups.pop_front();
+    // One at a time: what a frame waits for never queues behind more than the one being made.
+    if (std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; })) return;
+    const float scale = Screen::Scale();
+    for (size_t n = 0; n < kWarmupsPerFrame && !_warmups.empty(); ++n) {
+        const PictureWarmup::Request q = std::move(_warmups.front());
+        _warmups.pop_front();
+        const int w = RasterSize(q.size.x * scale), h = RasterSize(q.size.y * scale);
+        const Look look = q.sprite.empty() ? LookShape(q.shape, q.size, q.radius, w, h) : LookSprite(q.sprite, w, h);
+        // Held, on disk, or nowhere to be had: nothing to do.
+        if (look.state != Look::State::Unknown || !look.waiting) continue;
+        const std::string& entry = EntryKey(look.key);
+        if (_flights.count(entry)) continue;
+        DrawItem item;
+        item.key = look.key;
+        if (StartFlight(item, entry, true)) return;
+    }
+}
+
+bool TextureCache::WarmingUp() const {
+    return !_warmups.empty() || std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; });
+}
+
+void TextureCache::StartFlights(const std::vector<Wanted>& wanted) {
+    for (const Wanted& w : wanted) StartFlight(*w.item, *w.entry, false, w.tinted);
+}
+
+bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, bool ahead, bool tinted) {
+    const TextureKey& key = item.key;
+    PictureWorker::Job job;
+    job.ahead = ahead;
+    job.place = RasterDiskCache::CurrentPlace();
+    job.w = key.w;
+    job.h = key.h;
+    Flight f;
+    f.ahead = ahead;
+    f.wanted = _frame;
+    if (tinted) {
+        f.tinted = true;
+        f.tint = item.tint;
+        f.white = entry;
+        job.tinted = true;
+        job.tint = item.tint;
+    }
+    std::string source;
+    if (key.kind == DrawKind::Sprite) {
+        Source& src = LoadSource(*key.name);
+        if (src.missing || !src.svg) return false;
+        job.hash = src.hash;
+        job.aspect = src.aspect;
+        f.location = *key.name;
+        source = src.bytes;
+    } else {
+        const auto shape = static_cast<Image::Shape>(key.variant);
+        source = svg::ShapeSource(shape, {key.sizeX, key.sizeY}, key.radius);
+        job.hash = RasterDiskCache::Hash(source);
+        job.shape = true;
+        job.circle = shape == Image::Shape::Circle;
+    }
+    const auto k = ahead ? _known.end() : _known.find(entry);
+    if (k != _known.end() && job.place.Enabled()) {
+        // On disk: read there, on the software renderer straight into its texture.
+        job.kind = PictureWorker::Kind::Load;
+        f.read = true;
+        if (_bakeTints && k->second.format != 0) {
+            const size_t bytes = static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
+            // Past the frame's share of new textures, or of textures being filled: a later frame.
+            if (_madeThisFrame > 0 && _madeThisFrame + bytes > kMakeBytesPerFrame) return false;
+            if (_flightBytes > 0 && _flightBytes + bytes > kFlightBytes) return false;
+            // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
+            SDL_Texture* t = SDL_CreateTexture(_renderer, tinted ? Uint32{SDL_PIXELFORMAT_ARGB8888} : k->second.format, SDL_TEXTUREACCESS_STREAMING,
+                                               k->second.w, k->second.h);
+            void* pixels = nullptr;
+            int pitch = 0;
+            if (t && SDL_LockTexture(t, nullptr, &pixels, &pitch) == 0) {
+                f.texture = t;
+                f.bytes = bytes;
+                _flightBytes += bytes;
+                _madeThisFrame += bytes;
+                _stats.peakBytes = std::max(_stats.peakBytes, _bytes + _flightBytes);
+                job.pixels = pixels;
+                job.pitch = pitch;
+                job.pw = k->second.w;
+                job.ph = k->second.h;
+                job.format = k->second.format;
+            } else if (t) {
+                SDL_DestroyTexture(t);
+            }
+        }
+        // Without a texture to read into, the copy is made from its white.
+        if (tinted && !f.texture) return false;
+    } else {
+        job.kind = PictureWorker::Kind::Raster;
+        job.svg = std::make_shared<const std::string>(std::move(source));
+    }
+    const std::string name = tinted ? entry + TintSuffix(item.tint) : entry;
+    f.job = _worker->Submit(std::move(job));
+    _flightKeys[f.job] = name;
+    _flights[name] = std::move(f);
+    return true;
 }
 
 }  // namespace engine

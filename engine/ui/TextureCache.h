@@ -6,9 +6,13 @@
 // a few baked tinted copies, and turned and mirrored copies for quarter turns). A frame looks its textures up while its draw list is recorded
 // (Look*: nothing made), Prepare then touches what the list draws, lets go what it no longer
 // draws and makes what is missing, and the replay fetches them (Texture). Textures left unused
-// for a while are freed, and the least recently drawn go first past the budget.
-// Options: SetBudget, SetGraceFrames, bakeTints. Depends on: SDL2, SDL2_image, SDL2_ttf,
-// FileResolver, RasterDiskCache (sprites and shapes come from, and go to, it), TextLayout.
+// for a while are freed, and the least recently drawn go first past the budget. With the
+// picture worker (SetWorker) sprites and shapes are rasterised and read from the disk cache off
+// the main thread: a frame draws what is ready, the rest is painted when it comes, and pictures
+// asked for ahead of need (PictureWarmup) are rasterised into the disk cache meanwhile.
+// Options: SetBudget, SetGraceFrames, bakeTints, SetWorker. Depends on: SDL2, SDL2_image,
+// SDL2_ttf, FileResolver, RasterDiskCache (sprites and shapes come from, and go to, it),
+// SvgRaster, PictureWorker, PictureWarmup, TextLayout.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -27,6 +31,8 @@
 
 #include "engine/ui/DrawList.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/PictureWarmup.h"
+#include "engine/ui/PictureWorker.h"
 #include "engine/ui/Text.h"
 
 namespace engine {
@@ -43,7 +49,13 @@ public:
         uint64_t pixelsLetGo = 0;  // textures whose own pixels went while their tinted or turned copies stay
         size_t liveTextures = 0;
         size_t liveBytes = 0;  // pixels held by textures
-        size_t peakBytes = 0;  // the most ever held at once
+        size_t peakBytes = 0;  // the most ever held at once, with those being filled
+        // With the worker: pixels of textures the worker is filling now; of the pictures
+        // rasterised (counted above) those it rasterised, and of those the ones asked for
+        // ahead of need.
+        size_t flightBytes = 0;
+        uint64_t workerRasterisations = 0;
+        uint64_t aheadRasterisations = 0;
     };
     struct Block {
         SDL_Texture* texture = nullptr;
@@ -68,6 +80,9 @@ public:
         TextureKey key;
         int w = 0, h = 0;
         bool opaque = false;
+        // Not made yet and made off the main thread (Known or Unknown with the worker): the
+        // frame does not draw it; a later frame does, once it has come.
+        bool waiting = false;
     };
 
     // bakeTints: keep white sources to make tinted copies (software renderers, whose tinted
@@ -76,6 +91,29 @@ public:
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
+
+    // Pictures made off the main thread, by a worker (on), or in the frame that draws them (off,
+    // the default, and always where there are no threads). Turning it off drops what the
+    // worker was making.
+    void SetWorker(bool on);
+    bool HasWorker() const { return _worker != nullptr; }
+    // Pictures the last prepared frame draws that are not ready yet (the window keeps drawing
+    // frames until they come).
+    bool Waiting() const { return _waiting > 0; }
+    // Blocks until the worker has something to hand over, or nothing left to do (a screenshot
+    // of a whole frame).
+    void AwaitPictures();
+    // After Prepare: the reads from disk the frame started are short, so the frame waits for
+    // them, until the read wait after BeginFrame at most, and takes what came (true: the frame
+    // is recorded and prepared again to draw it). Rasterising is never waited for.
+    bool AwaitReads();
+    static constexpr std::chrono::microseconds kReadWait{10000};
+    void SetReadWait(std::chrono::microseconds wait) { _readWait = wait; }
+    // Pictures asked for ahead of need still to be made (the window keeps its frames coming
+    // meanwhile, one at a time being made).
+    bool WarmingUp() const;
+    // Jobs the worker has queued or running for this cache (0 without it).
+    size_t WorkerBusy() const { return _worker ? _worker->Busy() : 0; }
 
     // Looks for a draw list. The key keeps pointers to the strings passed in.
     // A sprite at w x h pixels (SVG: rasterised to cover that size, aspect kept, then stretched
@@ -94,7 +132,8 @@ public:
     // when over the budget, then makes what it draws and was never made, so the textures a
     // frame makes are never held beside those of what it replaces.
     void Prepare(const DrawList& list, size_t topCover);
-    // The texture of a key, made now if it is not held (painting).
+    // The texture of a key, made now if it is not held (painting); with the worker, a sprite or
+    // shape it makes is not made here (empty until it comes).
     Block Texture(const TextureKey& key);
     // What a draw of a key copies (painting): on a cache that bakes tints, its turned copy
     // (quarters 0-3 with a turn or a mirror; -1: none) and its tinted copy, held or made now;
@@ -149,8 +188,15 @@ public:
     void SetGraceFrames(uint64_t frames) { _graceFrames = std::max<uint64_t>(1, frames); }
     uint64_t GraceFrames() const { return _graceFrames; }
     static constexpr uint64_t kDefaultGraceFrames = 120;  // two seconds at 60 frames a second
-    // Frees every texture and font (the counters stay).
+    // Frees every texture and font, and drops what the worker was making (the counters stay).
     void Clear();
+
+    // Bytes of new textures a frame makes from the worker's pictures, and of textures the worker
+    // fills at once, at most (always at least one picture): the rest waits for later frames.
+    static constexpr size_t kMakeBytesPerFrame = 24u << 20;
+    static constexpr size_t kFlightBytes = 24u << 20;
+    // Pictures asked for ahead of need that a frame looks up, at most.
+    static constexpr size_t kWarmupsPerFrame = 16;
 
     // Noto Sans CJK SC, the face drawn when a font location resolves to nothing.
     static constexpr const char* kFallbackFontPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -257,6 +303,7 @@ private:
     struct Known {
         int w = 0, h = 0;
         bool opaque = false;
+        uint32_t format = 0;  // the stored pixels' (0: not known)
     };
     std::unordered_map<std::string, Known> _known;  // every sprite and shape made, by key
     std::map<std::pair<std::string, int>, TTF_Font*> _fonts;
@@ -288,6 +335,61 @@ private:
     uint64_t _graceFrom = 0;  // frame of the last scene change
     std::unordered_set<std::string> _letGo;  // keys the budget let go, until made again
     std::unordered_set<const std::string*> _plain;  // entries this frame draws as they are (not through a copy)
+
+    // The worker, and what it makes for this cache.
+    struct Flight {
+        uint64_t job = 0;
+        SDL_Texture* texture = nullptr;  // a read's, locked while the worker fills it
+        size_t bytes = 0;                // of that texture
+        bool ahead = false;              // asked for ahead of need, no frame waits for it
+        uint64_t wanted = 0;             // the last frame that waited for it
+        bool read = false;               // read from disk (short), not rasterised
+        std::string location;            // a sprite's (its source learns the aspect); empty for a shape
+        // A tinted copy read without its white (as TintedFromDisk reads it): the copy's key is
+        // the flight's, the picture's own is `white`.
+        bool tinted = false;
+        SDL_Color tint{255, 255, 255, 255};
+        std::string white;
+    };
+    // A picture a frame waits for: its key (a tinted copy's when only that is drawn), its item.
+    struct Wanted {
+        const DrawItem* item;
+        const std::string* entry;
+        std::string key;
+        bool tinted;
+    };
+    // Hands over what the worker finished: textures adopted or made, sizes learnt; at most
+    // kMakeBytesPerFrame of new textures a frame.
+    void HandOver();
+    void Land(PictureWorker::Result& r);
+    // Keeps a tinted copy read without its white under the picture's own entry (made without
+    // pixels when it is not held), as TintedFromDisk does; used: the frame that last drew it.
+    void KeepTintedCopy(const std::string& entry, const std::string& copy, SDL_Texture* t, int w, int h, bool opaque, uint64_t used);
+    // Looks up what was asked for ahead of need, and has the worker rasterise the next one that
+    // is nowhere yet (after the frame's own pictures; one at a time).
+    void StartWarmups();
+    // Starts the worker on pictures a frame waits for, within the bounds.
+    void StartFlights(const std::vector<Wanted>& wanted);
+    // One picture: read from disk when it is known there (tinted: into its tinted copy), else
+    // rasterised; false when it cannot start now (past a bound: a later frame starts it) or has
+    // no source.
+    bool StartFlight(const DrawItem& item, const std::string& entry, bool ahead, bool tinted = false);
+    // Stops making a picture; its texture goes now or, if the worker holds it, when it is done.
+    void Abandon(std::unordered_map<std::string, Flight>::iterator it);
+    void StopWorker();
+    void DestroyFlightTexture(SDL_Texture*& t, size_t bytes);
+    std::unique_ptr<PictureWorker> _worker;
+    std::unordered_map<std::string, Flight> _flights;            // by entry key
+    std::unordered_map<uint64_t, std::string> _flightKeys;       // entry key by job
+    std::unordered_map<uint64_t, Flight> _abandoned;             // by job, until its result comes
+    std::vector<PictureWorker::Result> _results;                 // taken, not handed over yet
+    std::deque<PictureWarmup::Request> _warmups;
+    std::unordered_set<std::string> _unmakeable;  // shapes the rasteriser refused (never asked again)
+    size_t _flightBytes = 0;
+    size_t _madeThisFrame = 0;
+    size_t _waiting = 0;
+    std::chrono::steady_clock::time_point _frameStart{};
+    std::chrono::microseconds _readWait = kReadWait;
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include "GameLogic/SceneHome.h"
 
+#include <algorithm>
 #include <string>
 
 #include "Component/Data/GameData.h"
+#include "Component/Data/SaveManager.h"
 #include "EventDefine/HomeEventDefine.h"
 #include "Example/Example.h"
 #include "Example/ExampleRewardAd.h"
@@ -11,6 +13,7 @@
 #include "engine/assets/Template.h"
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Log.h"
+#include "engine/platform/TemplatePictures.h"
 
 void SceneHome::Configure(const nlohmann::json& settings, engine::TemplateContext& context) {
     if (auto it = settings.find("CanvasDesktop"); it != settings.end()) {
@@ -38,18 +41,25 @@ void SceneHome::Start() {
     }
     _windowHandle->InstantiateSync(CanvasDesktop.Get());
     StartCoroutine(IE_LoadRewardAd());
+    // Where the home window leads: the level select, and the level window with the first level.
+    for (const char* next : {"UISelect", "SelectPassButton", "PassUI", "Pass1"}) engine::WarmTemplatePictures(next);
 }
 
 void SceneHome::LoadPassTemplate(int32_t pass) {
     auto handle = engine::AssetManager::LoadAssetSync("Pass" + std::to_string(pass));
     handle->InstantiateSync(CanvasDesktop.Get());
     handle->Release();
+    // The next level's pictures are made while this one is played.
+    if (pass >= 1 && pass < PassCount) engine::WarmTemplatePictures("Pass" + std::to_string(pass + 1));
 }
 
 void SceneHome::OnHandleEventMessage(const engine::IEventMessage* message) {
     if (!message) return;
     if (engine::IsMessage<HomeEventDefine::LoadSelect>(message)) {
         HomeEventDefine::CloseHome::SendEventMessage();
+        // The level window and the newest open level, the likeliest pick.
+        engine::WarmTemplatePictures("PassUI");
+        engine::WarmTemplatePictures("Pass" + std::to_string(std::clamp(SaveManager::LoadPassData() + 1, 1, PassCount)));
         if (_uiSelect) return;
         _uiSelect = engine::AssetManager::LoadAssetSync("UISelect");
         _uiSelect->InstantiateSync(CanvasDesktop.Get());

@@ -31,6 +31,7 @@ struct GameSetup {
     std::function<void(const std::filesystem::path& dataDir)> beforeStart;
     std::string adSettings;  // written to ads.json in the data folder when set
     bool animate = false;    // play screen fades and panel pop-ins (--animate)
+    bool asyncPictures = false;  // pictures made off the main thread (--async-pictures)
     std::optional<int> playMode;  // the start-up scene's choice when not set
     std::filesystem::path rasterCache;  // copied in as the data folder's sprite cache when set
 };
@@ -65,6 +66,7 @@ public:
         o.dataDir = _data.string();
         o.packagesDir = setup.packagesDir;
         o.animate = setup.animate;
+        if (setup.asyncPictures) o.asyncPictures = true;
         if (setup.playMode) o.playMode = *setup.playMode;
         if (!setup.contentDir.empty()) {
             o.contentDir = setup.contentDir;

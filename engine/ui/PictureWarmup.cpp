@@ -1,0 +1,47 @@
+#include "engine/ui/PictureWarmup.h"
+
+#include <utility>
+
+#include "engine/core/Context.h"
+
+namespace engine {
+
+bool PictureWarmup::Taken() {
+    const auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
+    return state && state->taken;
+}
+
+void PictureWarmup::SetTaken(bool taken) {
+    if (!Context::HasCurrent()) return;
+    State& state = Context::Current().Get<State>();
+    state.taken = taken;
+    if (!taken) state.requests.clear();
+}
+
+void PictureWarmup::Add(Request r) {
+    if (r.size.x <= 0.0f || r.size.y <= 0.0f || !Taken()) return;
+    auto& list = Context::Current().Get<State>().requests;
+    // Nobody takes them (no renderer): the oldest go first.
+    if (list.size() >= kKept) list.erase(list.begin());
+    list.push_back(std::move(r));
+}
+
+void PictureWarmup::Sprite(const std::string& location, Vec2 size) {
+    if (location.empty()) return;
+    Add({location, Image::Shape::Rect, size, 0.0f});
+}
+
+void PictureWarmup::Shape(Image::Shape shape, Vec2 size, float radius) {
+    if (shape == Image::Shape::Rect) return;
+    Add({std::string(), shape, size, radius});
+}
+
+std::vector<PictureWarmup::Request> PictureWarmup::Take() {
+    auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
+    if (!state) return {};
+    std::vector<Request> out;
+    out.swap(state->requests);
+    return out;
+}
+
+}  // namespace engine

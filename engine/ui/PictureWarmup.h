@@ -1,0 +1,47 @@
+#pragma once
+// PictureWarmup: pictures asked for ahead of need.
+//
+// What it does: holds what a window about to be shown will draw (a sprite, or a white shape, on
+// a node of a size in canvas units) until the texture cache takes it at the next frame; with
+// pictures made off the main thread, the cache has them rasterised into the disk cache while
+// the current window plays, so the next one only reads them. Without the worker the requests
+// are dropped (nothing is rasterised ahead on the main thread), and Taken says so before any
+// work is done to make them. At most kKept are held.
+// Options: none. Depends on: engine/core (its context), Image's shapes.
+#include <string>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "engine/ui/Image.h"
+
+namespace engine {
+
+class PictureWarmup {
+public:
+    struct Request {
+        std::string sprite;  // empty: the shape
+        Image::Shape shape = Image::Shape::Rect;
+        Vec2 size{};  // the node's size, canvas units
+        float radius = 0.0f;
+    };
+    static constexpr size_t kKept = 1024;
+
+    // A sprite on a node of `size` canvas units (the canvas scale is the one when it is taken).
+    static void Sprite(const std::string& location, Vec2 size);
+    // A rounded rectangle or an ellipse drawn without a sprite (a plain rectangle is a fill).
+    static void Shape(Image::Shape shape, Vec2 size, float radius);
+    // Everything asked for since the last call, oldest first.
+    static std::vector<Request> Take();
+    // Whether anything takes the requests: a texture cache with its worker says so.
+    static bool Taken();
+    static void SetTaken(bool taken);
+
+private:
+    struct State {
+        std::vector<Request> requests;
+        bool taken = false;
+    };
+    static void Add(Request r);
+};
+
+}  // namespace engine

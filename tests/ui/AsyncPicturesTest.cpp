@@ -1,0 +1,320 @@
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "UiTestSupport.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/LineRenderer.h"
+#include "engine/ui/PictureWarmup.h"
+#include "engine/ui/RasterDiskCache.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Node;
+using engine::RasterDiskCache;
+
+// One start of the program with its sprite cache in a folder, pictures made by the worker: a
+// screen of sprites of every size (one over the whole window, read from disk straight into its
+// texture; small ones handed over as surfaces), shapes, a line with round ends and a text.
+struct Start {
+    explicit Start(const fs::path& folder, bool worker = true) {
+        engine::Log::SetStderr(false);
+        engine::FileResolver::SetSearchRoots({uitest::DataDir()});
+        RasterDiskCache::SetFolder(folder);
+        platform = std::make_unique<engine::HeadlessPlatform>();
+        platform->SetPictureWorker(worker);
+        platform->Attach(world);
+        canvas = world.CreateSceneNode("Canvas");
+        canvas->AddComponent<engine::Canvas>();
+    }
+    ~Start() {
+        platform.reset();
+        engine::Log::SetStderr(true);
+    }
+    Node* Add(Node* parent, const std::string& name, engine::Vec2 pos, engine::Vec2 size) {
+        Node* n = parent->CreateChild(name);
+        n->SetLocalPosition({pos.x, pos.y, 0});
+        n->SetSize(size);
+        return n;
+    }
+    Node* Sprite(Node* parent, const std::string& name, engine::Vec2 pos, engine::Vec2 size, const char* sprite = "star.svg") {
+        Node* n = Add(parent, name, pos, size);
+        n->AddComponent<engine::Image>()->SetSprite(sprite);
+        return n;
+    }
+    // The screen the tests draw, under its own node.
+    Node* Screen(const std::string& name) {
+        Node* root = Add(canvas, name, {0, 0}, {1440, 3168});
+        root->AddComponent<engine::Image>()->SetColor({0.95f, 0.9f, 0.8f, 1});
+        Sprite(root, "Whole", {0, 0}, {1440, 3168});
+        Sprite(root, "Big", {-200, 700}, {900, 700});
+        for (int i = 0; i < 6; ++i) Sprite(root, "Small" + std::to_string(i), {-500.0f + 200.0f * static_cast<float>(i), -900}, {150, 150 + 10.0f * static_cast<float>(i)});
+        auto* panel = Add(root, "Panel", {300, -400}, {700, 500})->AddComponent<engine::Image>();
+        panel->SetShape(engine::Image::Shape::Rounded);
+        panel->SetRadius(60);
+        panel->SetColor({1, 1, 1, 0.9f});
+        auto* dot = Add(root, "Dot", {-400, -400}, {200, 120})->AddComponent<engine::Image>();
+        dot->SetShape(engine::Image::Shape::Circle);
+        dot->SetColor({0.2f, 0.7f, 0.3f, 1});
+        auto* line = Add(root, "Line", {0, 0}, {10, 10})->AddComponent<engine::LineRenderer>();
+        line->SetFrame(canvas);
+        line->SetWidth(30);
+        line->SetColor({0.9f, 0.3f, 0.2f, 0.8f});
+        line->SetPositionCount(3);
+        line->SetPosition(0, {-500, -1200, 0});
+        line->SetPosition(1, {-200, -1100, 0});
+        line->SetPosition(2, {100, -1300, 0});
+        auto* title = Add(root, "Title", {0, 1300}, {1200, 200})->AddComponent<engine::Text>();
+        title->SetText("第1关");
+        title->SetFontSize(100);
+        title->SetColor({0.3f, 0.2f, 0.1f, 1});
+        return root;
+    }
+    std::vector<Uint32> Pixels() const {
+        SDL_Surface* s = platform->Surface();
+        std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
+        for (int y = 0; y < s->h; ++y)
+            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch,
+                        static_cast<size_t>(s->w) * 4);
+        return px;
+    }
+    SDL_Color At(const std::vector<Uint32>& px, int x, int y) const {
+        SDL_Color c;
+        SDL_GetRGBA(px[static_cast<size_t>(y) * static_cast<size_t>(platform->Surface()->w) + static_cast<size_t>(x)], platform->Surface()->format,
+                    &c.r, &c.g, &c.b, &c.a);
+        return c;
+    }
+    std::vector<Uint32> Draw() {
+        platform->Render();
+        return Pixels();
+    }
+    // Until the worker has finished all it was given (what it finished is landed by the next frame).
+    void AwaitWorker() {
+        for (int i = 0; i < 20000 && Cache().WorkerBusy() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The whole frame as pictures made in the frame draw it.
+    std::vector<Uint32> SyncRedraw() {
+        platform->SetPictureWorker(false);
+        platform->GetRenderer().Invalidate();
+        return Draw();
+    }
+    engine::TextureCache& Cache() { return platform->GetRenderer().Cache(); }
+
+    engine::Engine world;
+    std::unique_ptr<engine::HeadlessPlatform> platform;
+    Node* canvas = nullptr;
+};
+
+std::vector<fs::path> Entries(const fs::path& folder) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
+    return out;
+}
+
+// Cold (every picture rasterised) and warm (every one read from disk), the frame not waiting
+// for any: the first frame is drawn at once without the pictures; each later frame paints
+// those that came; painted a part at a time, the screen is what a full redraw paints, pixel
+// for pixel as the pictures made in the frame are.
+TEST(AsyncPicturesTest, AFrameDrawsWhatIsReadyAndPaintsTheRestWhenItComes) {
+    TempDir dir("bp-async");
+    for (const char* run : {"cold", "warm"}) {
+        SCOPED_TRACE(run);
+        Start start(dir.Path());
+        start.Cache().SetReadWait(std::chrono::microseconds{0});
+        start.Screen("Screen");
+        const std::vector<Uint32> first = start.Draw();
+        EXPECT_TRUE(start.Cache().Waiting());
+        // The window-sized sprite is not there yet: the background fill shows at its centre.
+        EXPECT_TRUE(uitest::Near(start.At(first, 360, 792), 242, 230, 204, 2));
+        int frames = 0;
+        while (start.Cache().Waiting() && frames < 100) {
+            start.AwaitWorker();
+            const uint64_t painted = start.platform->GetRenderer().FramesPainted();
+            start.Draw();
+            ++frames;
+            EXPECT_EQ(start.platform->GetRenderer().FramesPainted(), painted + 1) << "frame " << frames << " paints what came";
+        }
+        EXPECT_FALSE(start.Cache().Waiting());
+        // Warm, everything is read in the frame after the first; cold the window-sized picture
+        // is rasterised, set aside on disk and read from there: a frame more.
+        EXPECT_EQ(frames, std::string(run) == "cold" ? 2 : 1);
+        const std::vector<Uint32> complete = start.Pixels();
+        start.platform->GetRenderer().Invalidate();
+        EXPECT_EQ(start.Draw(), complete);
+        EXPECT_NE(complete, first);
+        EXPECT_EQ(start.SyncRedraw(), complete);
+        EXPECT_EQ(start.Cache().GetStats().flightBytes, 0u);
+        if (std::string(run) == "warm") {
+            EXPECT_EQ(start.Cache().GetStats().spriteRasterisations + start.Cache().GetStats().shapeRasterisations, 0u);
+        }
+    }
+}
+
+// Reads from disk are short: a frame waits for them within its share and draws them, in one
+// walk more; what has to be rasterised it does not wait for.
+TEST(AsyncPicturesTest, AFrameWaitsForItsReadsNotForRasterising) {
+    TempDir dir("bp-async");
+    for (const char* run : {"cold", "warm"}) {
+        SCOPED_TRACE(run);
+        Start start(dir.Path());
+        start.Cache().SetReadWait(std::chrono::seconds{60});  // however slow the build
+        start.Screen("Screen");
+        const uint64_t walks = start.platform->GetRenderer().SceneWalks();
+        start.Draw();
+        EXPECT_EQ(start.Cache().Waiting(), std::string(run) == "cold");
+        EXPECT_EQ(start.platform->GetRenderer().SceneWalks() - walks, std::string(run) == "cold" ? 1u : 2u);
+        start.platform->DrawComplete();
+        const std::vector<Uint32> complete = start.Pixels();
+        EXPECT_EQ(start.SyncRedraw(), complete);
+    }
+}
+
+// A large shape drawn only tinted comes from the disk cache straight into its tinted copy, read
+// and tinted by the worker: its own pixels are never held for it, cold (rasterised, set aside on
+// disk) or warm; drawn as the frame that makes it would draw it.
+TEST(AsyncPicturesTest, APictureDrawnOnlyTintedIsReadStraightIntoItsCopy) {
+    TempDir dir("bp-async");
+    for (const char* run : {"cold", "warm"}) {
+        SCOPED_TRACE(run);
+        Start start(dir.Path());
+        auto* card = start.Add(start.canvas, "Card", {0, 0}, {1240, 1320})->AddComponent<engine::Image>();
+        card->SetShape(engine::Image::Shape::Rounded);
+        card->SetRadius(80);
+        card->SetColor({0.89f, 0.7f, 0.48f, 1});
+        start.platform->DrawComplete();
+        const auto stats = start.Cache().GetStats();
+        EXPECT_EQ(stats.shapeRasterisations, std::string(run) == "cold" ? 1u : 0u);
+        EXPECT_EQ(stats.liveTextures, 1u) << "only the tinted copy";
+        EXPECT_EQ(stats.liveBytes, 620u * 660u * 4u);
+        const std::vector<Uint32> drawn = start.Pixels();
+        EXPECT_EQ(start.SyncRedraw(), drawn);
+    }
+}
+
+// A screen left before its pictures came makes none of them (queued ones are dropped, the one
+// being made is thrown away), and what replaced it is drawn complete.
+TEST(AsyncPicturesTest, AScreenLeftBeforeItsPicturesCameMakesNoneOfThem) {
+    TempDir dir("bp-async");
+    Start start(dir.Path());
+    Node* gone = start.Screen("Gone");
+    for (int i = 0; i < 8; ++i) start.Sprite(gone, "Extra" + std::to_string(i), {0, -300.0f * static_cast<float>(i)}, {1000.0f + static_cast<float>(i), 600}, "broken.svg");
+    start.Sprite(gone, "Only", {0, 0}, {1300, 1300});
+    start.Draw();
+    EXPECT_TRUE(start.Cache().Waiting());
+    Node::Destroy(gone);
+    Node* next = start.Add(start.canvas, "Next", {0, 0}, {1440, 3168});
+    next->AddComponent<engine::Image>()->SetColor({0.2f, 0.3f, 0.4f, 1});
+    start.Sprite(next, "Star", {0, 0}, {500, 500});
+    start.world.Step(uitest::kFrame);
+    for (int i = 0; i < 100 && (start.Cache().Waiting() || start.Cache().WorkerBusy()); ++i) {
+        start.AwaitWorker();
+        start.Draw();
+    }
+    EXPECT_FALSE(start.Cache().Waiting());
+    EXPECT_EQ(start.Cache().SpriteTextures("star.svg"), 1u) << "only the next screen's star is held";
+    EXPECT_EQ(start.Cache().GetStats().flightBytes, 0u);
+    const std::vector<Uint32> complete = start.Pixels();
+    EXPECT_EQ(start.SyncRedraw(), complete);
+}
+
+// Damaged entries are deleted and rasterised again, never drawn: the warm screen equals the
+// cold one.
+TEST(AsyncPicturesTest, ADamagedEntryIsRasterisedAgainNeverDrawn) {
+    TempDir dir("bp-async");
+    std::vector<Uint32> cold;
+    {
+        Start start(dir.Path(), false);
+        start.Screen("Screen");
+        cold = start.Draw();
+    }
+    size_t damaged = 0;
+    for (const fs::path& p : Entries(dir.Path())) {
+        // The last coded byte of every other entry (its header still reads well).
+        if (damaged++ % 2) continue;
+        std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekg(static_cast<std::streamoff>(fs::file_size(p) - 1));
+        const char last = static_cast<char>(f.get());
+        f.seekp(static_cast<std::streamoff>(fs::file_size(p) - 1));
+        f.put(static_cast<char>(last ^ 0x5a));
+    }
+    Start start(dir.Path());
+    start.Screen("Screen");
+    start.Draw();
+    for (int i = 0; i < 100 && start.Cache().Waiting(); ++i) {
+        start.AwaitWorker();
+        start.Draw();
+    }
+    EXPECT_EQ(start.Pixels(), cold);
+    EXPECT_EQ(RasterDiskCache::GetStats().rejected, (damaged + 1) / 2);
+    EXPECT_EQ(start.Cache().GetStats().spriteRasterisations + start.Cache().GetStats().shapeRasterisations, (damaged + 1) / 2);
+}
+
+// The program ends with the worker busy: what it was filling goes with it, and the folder holds
+// only whole entries (a later start reads every one it finds without rejecting any).
+TEST(AsyncPicturesTest, EndingWithWorkQueuedLeavesOnlyWholeEntries) {
+    TempDir dir("bp-async");
+    {
+        Start start(dir.Path());
+        Node* screen = start.Screen("Screen");
+        for (int i = 0; i < 12; ++i) start.Sprite(screen, "More" + std::to_string(i), {0, 0}, {1200.0f + 10.0f * static_cast<float>(i), 1200});
+        start.Draw();
+        EXPECT_GT(start.Cache().WorkerBusy(), 0u);
+    }
+    std::vector<Uint32> shown;
+    {
+        Start again(dir.Path(), false);
+        again.Screen("Screen");
+        shown = again.Draw();
+        EXPECT_EQ(RasterDiskCache::GetStats().rejected, 0u);
+    }
+    Start fresh(fs::path{}, false);
+    fresh.Screen("Screen");
+    EXPECT_EQ(fresh.Draw(), shown);
+}
+
+// Pictures asked for ahead of need are rasterised into the disk cache, not made into textures;
+// the screen that shows them later only reads them. Without the worker nothing is made ahead.
+TEST(AsyncPicturesTest, PicturesAskedForAheadAreRasterisedOnceAndReadWhenShown) {
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "with the worker" : "without it");
+        TempDir dir("bp-async");
+        Start start(dir.Path(), worker);
+        start.Draw();
+        const size_t held = start.Cache().GetStats().liveBytes;
+        engine::PictureWarmup::Sprite("star.svg", {900, 700});
+        engine::PictureWarmup::Shape(engine::Image::Shape::Rounded, {700, 500}, 60);
+        engine::PictureWarmup::Shape(engine::Image::Shape::Rect, {700, 500}, 0);  // a fill: nothing to make
+        engine::PictureWarmup::Sprite("missing.svg", {100, 100});
+        for (int i = 0; i < 3; ++i) {
+            start.world.Step(uitest::kFrame);
+            start.Draw();
+            start.AwaitWorker();
+        }
+        start.Draw();
+        const auto ahead = start.Cache().GetStats();
+        EXPECT_EQ(ahead.aheadRasterisations, worker ? 2u : 0u);
+        EXPECT_EQ(RasterDiskCache::GetStats().written, worker ? 2u : 0u);
+        EXPECT_EQ(ahead.liveBytes, held) << "no texture is made for what is not shown";
+        start.Sprite(start.canvas, "Big", {-200, 700}, {900, 700});
+        auto* panel = start.Add(start.canvas, "Panel", {300, -400}, {700, 500})->AddComponent<engine::Image>();
+        panel->SetShape(engine::Image::Shape::Rounded);
+        panel->SetRadius(60);
+        start.world.Step(uitest::kFrame);
+        start.platform->DrawComplete();
+        const auto shown = start.Cache().GetStats();
+        EXPECT_EQ(shown.spriteRasterisations, 1u);
+        EXPECT_EQ(shown.shapeRasterisations, 1u);
+        if (worker) {
+            EXPECT_EQ(RasterDiskCache::GetStats().hits, 2u);
+        }
+    }
+}
+
+}  // namespace
