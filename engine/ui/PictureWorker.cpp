@@ -34,7 +34,11 @@ PictureWorker::PictureWorker(int threads) {
     for (const Uint32 f : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888})
         if (SDL_PixelFormat* format = SDL_AllocFormat(f)) _formats.push_back(format);
 #ifdef BP_PICTURE_THREAD
-    for (int i = 0; i < std::max(1, threads); ++i) _threads.emplace_back([this] { Loop(); });
+    // SDL keeps an error buffer per thread; a thread it did not start must free its own.
+    for (int i = 0; i < std::max(1, threads); ++i) _threads.emplace_back([this] {
+        Loop();
+        SDL_TLSCleanup();
+    });
 #else
     (void)threads;
 #endif

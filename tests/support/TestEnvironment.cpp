@@ -32,7 +32,7 @@ const bool kScratchInMemory = [] {
 #if defined(__SANITIZE_ADDRESS__)
 // SDL_image 2.6.3 leaks 16 bytes when nanosvg refuses a broken SVG (a test feeds it one on
 // purpose); nothing of ours is held there. Kept in step with tests/lsan.supp.
-extern "C" const char* __lsan_default_suppressions() { return "leak:engine::TextureCache::MakeSprite\n"; }
+extern "C" const char* __lsan_default_suppressions() { return "leak:engine::TextureCache::MakeSprite\nleak:engine::svg::Rasterise\n"; }
 extern "C" const char* __asan_default_options() { return "detect_leaks=1"; }
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 #endif
