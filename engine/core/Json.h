@@ -1,6 +1,6 @@
 #pragma once
 // nlohmann::json for every file that reads or writes JSON, with the value type, its parsers and
-// its writer compiled once (Json.cpp) instead of again in each of those files: in a debug build
+// its writer compiled once (Json.cpp, debug builds) instead of again in each of those files: there
 // that code was a tenth to a third of what such a file cost to compile. Files that only pass
 // values around take <nlohmann/json_fwd.hpp>.
 #include <nlohmann/json.hpp>
@@ -20,4 +20,8 @@
     WHAT class nlohmann::detail::parser<nlohmann::json,                                                     \
                                         nlohmann::detail::iterator_input_adapter<std::string::const_iterator>>;
 
+// Only where compile time matters more than the code: an optimised build instantiates just
+// what it calls (in the page, all of it would add 44 KB of wasm) and may inline it.
+#ifndef NDEBUG
 BP_JSON_INSTANCES(extern template)
+#endif
