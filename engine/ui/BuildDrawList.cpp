@@ -126,6 +126,8 @@ private:
         }
         item.clip = index;
         item.coversWindow = rect::Contains(item.cover, _list.screen);
+        // Not painted yet, it hides nothing now; what it will hide is not kept for this frame.
+        if (item.waiting) item.cover = {};
         item.hash = _hash;
         _hash = kFnvSeed;
         _list.items.push_back(item);
@@ -157,7 +159,7 @@ private:
         const float x0 = centre.x - rw * 0.5f, y0 = centre.y - rh * 0.5f;
         if (!flippedOrTurned || quarters >= 0) {
             item.bounds = Around(x0, y0, x0 + rw, y0 + rh, 2);
-            if (item.opaque && item.tint.a == 255 && !item.waiting) item.cover = Inside(x0, y0, x0 + rw, y0 + rh);
+            if (item.opaque && item.tint.a == 255) item.cover = Inside(x0, y0, x0 + rw, y0 + rh);
         } else {
             const float rad = item.angle * 3.14159265f / 180.0f;
             const float ex = std::abs(w * 0.5f * std::cos(rad)) + std::abs(h * 0.5f * std::sin(rad));

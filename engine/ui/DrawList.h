@@ -73,6 +73,8 @@ struct DrawItem {
     float half = 0.0f;              // lines: half the width, pixels
     SDL_Rect bounds{};  // pixels it may touch (inside its clip)
     SDL_Rect cover{};   // pixels it paints over opaquely (empty if none)
+    // Its cover is the whole window (a waiting picture: once it comes, though its cover is empty
+    // meanwhile; the texture cache does not keep what it will hide).
     bool coversWindow = false;
     // A scaled or turned copy: SDL samples it differently when a clip cuts into it, so it is
     // painted whole or not at all.

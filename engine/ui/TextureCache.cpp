@@ -960,10 +960,11 @@ SDL_Surface* TextureCache::RenderText(const TextureKey& k) {
     return surface;
 }
 
-void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
+void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming, size_t limit) {
     // The textures the worker is filling count as held.
     coming += _flightBytes;
-    if (_bytes + coming <= _budget) return;
+    const size_t cap = limit ? limit : _budget;
+    if (_bytes + coming <= cap) return;
     // The least recently drawn go, never what was drawn from frame keepFrom on, nor what came
     // back after the budget let it go and was drawn in the last frames over the same scene (a
     // panel shown again and again would otherwise be made again each time; a scene left, or
@@ -985,7 +986,7 @@ void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming) {
     }
     std::sort(old.begin(), old.end());
     for (const auto& [used, key, pixelsOnly] : old) {
-        if (_bytes + coming <= _budget) break;
+        if (_bytes + coming <= cap) break;
         auto it = _textures.find(key);
         if (it == _textures.end()) continue;  // went with its source
         if (pixelsOnly) {
@@ -1209,9 +1210,18 @@ void TextureCache::StartWarmups() {
     if (std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; })) return;
     const float scale = Screen::Scale();
     for (size_t n = 0; n < kWarmupsPerFrame && !_warmups.empty(); ++n) {
+        const PictureWarmup::Request& next = _warmups.front();
+        const int w = RasterSize(next.size.x * scale), h = RasterSize(next.size.y * scale);
+        // Rasterising holds the picture about twice over for a moment: for a large one what this
+        // frame does not draw makes room first, and it waits while that and the textures held
+        // would pass kAheadBytes.
+        const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+        if (bytes >= kSetAsideBytes && _bytes + _flightBytes + 2 * bytes > kAheadBytes) {
+            if (2 * bytes < kAheadBytes) EvictOverBudget(_frame, 0, kAheadBytes - 2 * bytes);
+            if (_bytes + _flightBytes + 2 * bytes > kAheadBytes) return;
+        }
         const PictureWarmup::Request q = std::move(_warmups.front());
         _warmups.pop_front();
-        const int w = RasterSize(q.size.x * scale), h = RasterSize(q.size.y * scale);
         const Look look = q.sprite.empty() ? LookShape(q.shape, q.size, q.radius, w, h) : LookSprite(q.sprite, w, h);
         // Held, on disk, or nowhere to be had: nothing to do.
         if (look.state != Look::State::Unknown || !look.waiting) continue;

@@ -17,6 +17,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -197,6 +198,11 @@ public:
     static constexpr size_t kFlightBytes = 24u << 20;
     // Pictures asked for ahead of need that a frame looks up, at most.
     static constexpr size_t kWarmupsPerFrame = 16;
+    // Textures held and a picture being rasterised ahead of need (about twice its pixels for a
+    // moment) together, at most: about what a frame of the game holds at its fullest (the
+    // clearance panel over a level, 30 MB at 1080x2376), so a picture made ahead never adds to
+    // that frame's peak.
+    static constexpr size_t kAheadBytes = 32u << 20;
 
     // Noto Sans CJK SC, the face drawn when a font location resolves to nothing.
     static constexpr const char* kFallbackFontPath = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
@@ -284,8 +290,9 @@ private:
     // Erase for eviction: counted, and dropped from its source's tinted copies.
     void EraseEvicted(const std::string& key);
     // Over the budget: lets the least recently drawn go, keeping what was drawn from frame
-    // keepFrom on; coming: bytes of textures this frame draws that are still to be made.
-    void EvictOverBudget(uint64_t keepFrom, size_t coming);
+    // keepFrom on; coming: bytes of textures this frame draws that are still to be made; limit:
+    // a bound of its own instead of the budget (making room for a picture rasterised ahead).
+    void EvictOverBudget(uint64_t keepFrom, size_t coming, size_t limit = 0);
     static std::string TintSuffix(SDL_Color tint);
     static std::string TurnSuffix(int quarters, bool flipped);
     // The held copy of an entry named by its suffix, if made.

@@ -15,6 +15,15 @@
 #include "engine/core/Log.h"
 #include "engine/platform/TemplatePictures.h"
 
+namespace {
+// What a level is drawn from, asked for ahead of need: its template, and the one its code makes
+// its grid's cells from.
+void WarmPass(int32_t pass) {
+    engine::WarmTemplatePictures("Pass" + std::to_string(pass));
+    if (pass == 8) engine::WarmTemplatePictures("Pass8_Button");
+}
+}  // namespace
+
 void SceneHome::Configure(const nlohmann::json& settings, engine::TemplateContext& context) {
     if (auto it = settings.find("CanvasDesktop"); it != settings.end()) {
         engine::Node* canvas = context.ResolveNode(*it);
@@ -42,7 +51,8 @@ void SceneHome::Start() {
     _windowHandle->InstantiateSync(CanvasDesktop.Get());
     StartCoroutine(IE_LoadRewardAd());
     // Where the home window leads: the level select, and the level window with the first level.
-    for (const char* next : {"UISelect", "SelectPassButton", "PassUI", "Pass1"}) engine::WarmTemplatePictures(next);
+    for (const char* next : {"UISelect", "SelectPassButton", "PassUI"}) engine::WarmTemplatePictures(next);
+    WarmPass(1);
 }
 
 void SceneHome::LoadPassTemplate(int32_t pass) {
@@ -50,7 +60,7 @@ void SceneHome::LoadPassTemplate(int32_t pass) {
     handle->InstantiateSync(CanvasDesktop.Get());
     handle->Release();
     // The next level's pictures are made while this one is played.
-    if (pass >= 1 && pass < PassCount) engine::WarmTemplatePictures("Pass" + std::to_string(pass + 1));
+    if (pass >= 1 && pass < PassCount) WarmPass(pass + 1);
 }
 
 void SceneHome::OnHandleEventMessage(const engine::IEventMessage* message) {
@@ -59,7 +69,7 @@ void SceneHome::OnHandleEventMessage(const engine::IEventMessage* message) {
         HomeEventDefine::CloseHome::SendEventMessage();
         // The level window and the newest open level, the likeliest pick.
         engine::WarmTemplatePictures("PassUI");
-        engine::WarmTemplatePictures("Pass" + std::to_string(std::clamp(SaveManager::LoadPassData() + 1, 1, PassCount)));
+        WarmPass(std::clamp(SaveManager::LoadPassData() + 1, 1, PassCount));
         if (_uiSelect) return;
         _uiSelect = engine::AssetManager::LoadAssetSync("UISelect");
         _uiSelect->InstantiateSync(CanvasDesktop.Get());

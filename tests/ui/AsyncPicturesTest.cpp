@@ -198,6 +198,31 @@ TEST(AsyncPicturesTest, APictureDrawnOnlyTintedIsReadStraightIntoItsCopy) {
     }
 }
 
+// A window-sized picture still being read hides what it will cover from the texture cache: the
+// window under it (a home window under the level select opening over it) is not kept beside it,
+// cold or warm, and what the frame paints meanwhile is what is ready.
+TEST(AsyncPicturesTest, WhatAComingPictureWillCoverIsNotKeptBesideIt) {
+    TempDir sprites("bp-async-sprites"), dir("bp-async");
+    for (const char* colour : {"#3366CC", "#CC6633"})
+        std::ofstream(sprites.Path() / (std::string("bg") + (colour + 1) + ".svg"))
+            << "<svg xmlns='http://www.w3.org/2000/svg' width='1440' height='3168'><rect width='1440' height='3168' fill='" << colour
+            << "'/><circle cx='720' cy='1584' r='400' fill='#FFFFFF'/></svg>";
+    for (const char* run : {"cold", "warm"}) {
+        SCOPED_TRACE(run);
+        Start start(dir.Path());
+        engine::FileResolver::SetSearchRoots({sprites.Path(), uitest::DataDir()});
+        start.Sprite(start.canvas, "Home", {0, 0}, {1440, 3168}, "bg3366CC.svg");
+        start.platform->DrawComplete();
+        const size_t one = start.Cache().GetStats().liveBytes;
+        ASSERT_GT(one, 1000000u) << "a window-sized texture";
+        start.Sprite(start.canvas, "Select", {0, 0}, {1440, 3168}, "bgCC6633.svg");
+        start.platform->DrawComplete();
+        EXPECT_LT(start.Cache().GetStats().peakBytes, one + one / 2) << "never both at once";
+        EXPECT_EQ(start.Cache().SpriteTextures("bg3366CC.svg"), 0u);
+        EXPECT_TRUE(uitest::Near(start.At(start.Pixels(), 100, 100), 0xCC, 0x66, 0x33, 4)) << "the window on top is drawn";
+    }
+}
+
 // A screen left before its pictures came makes none of them (queued ones are dropped, the one
 // being made is thrown away), and what replaced it is drawn complete.
 TEST(AsyncPicturesTest, AScreenLeftBeforeItsPicturesCameMakesNoneOfThem) {
