@@ -1208,6 +1208,7 @@ void TextureCache::StartWarmups() {
     while (_warmups.size() > PictureWarmup::kKept) _warmups.pop_front();
     // One at a time: what a frame waits for never queues behind more than the one being made.
     if (std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; })) return;
+    _warmupBlocked = false;
     const float scale = Screen::Scale();
     for (size_t n = 0; n < kWarmupsPerFrame && !_warmups.empty(); ++n) {
         const PictureWarmup::Request& next = _warmups.front();
@@ -1218,7 +1219,10 @@ void TextureCache::StartWarmups() {
         const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
         if (bytes >= kSetAsideBytes && _bytes + _flightBytes + 2 * bytes > kAheadBytes) {
             if (2 * bytes < kAheadBytes) EvictOverBudget(_frame, 0, kAheadBytes - 2 * bytes);
-            if (_bytes + _flightBytes + 2 * bytes > kAheadBytes) return;
+            if (_bytes + _flightBytes + 2 * bytes > kAheadBytes) {
+                _warmupBlocked = true;
+                return;
+            }
         }
         const PictureWarmup::Request q = std::move(_warmups.front());
         _warmups.pop_front();
@@ -1234,7 +1238,7 @@ void TextureCache::StartWarmups() {
 }
 
 bool TextureCache::WarmingUp() const {
-    return !_warmups.empty() || std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; });
+    return (!_warmups.empty() && !_warmupBlocked) || std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; });
 }
 
 void TextureCache::StartFlights(const std::vector<Wanted>& wanted) {

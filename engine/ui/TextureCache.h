@@ -391,6 +391,9 @@ private:
     std::unordered_map<uint64_t, Flight> _abandoned;             // by job, until its result comes
     std::vector<PictureWorker::Result> _results;                 // taken, not handed over yet
     std::deque<PictureWarmup::Request> _warmups;
+    // The next picture asked for ahead waits for room: nothing to feed until a frame makes some,
+    // so an idle window may sleep meanwhile.
+    bool _warmupBlocked = false;
     std::unordered_set<std::string> _unmakeable;  // shapes the rasteriser refused (never asked again)
     size_t _flightBytes = 0;
     size_t _madeThisFrame = 0;

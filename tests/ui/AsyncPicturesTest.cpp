@@ -342,4 +342,22 @@ TEST(AsyncPicturesTest, PicturesAskedForAheadAreRasterisedOnceAndReadWhenShown) 
     }
 }
 
+// A picture asked for ahead that has no room yet (it would pass the memory kept for making
+// pictures ahead) is tried again at the next frame; meanwhile it does not keep an idle window
+// awake.
+TEST(AsyncPicturesTest, APictureAskedForAheadWithoutRoomLetsAnIdleWindowSleep) {
+    TempDir dir("bp-async");
+    Start start(dir.Path());
+    start.Screen("Screen");
+    start.platform->DrawComplete();
+    engine::PictureWarmup::Sprite("star.svg", {4000, 4400});  // 2000 x 2200 pixels here, held twice while made
+    for (int i = 0; i < 3; ++i) {
+        start.world.Step(uitest::kFrame);
+        start.Draw();
+        start.AwaitWorker();
+    }
+    EXPECT_EQ(start.Cache().GetStats().aheadRasterisations, 0u);
+    EXPECT_FALSE(start.Cache().WarmingUp());
+}
+
 }  // namespace
