@@ -1,21 +1,16 @@
 #include <chrono>
-#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "GameHarness.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "../support/SurfacePixels.h"
 
 namespace {
 
 std::vector<Uint32> Pixels(engine::HeadlessPlatform& p) {
-    SDL_Surface* s = p.Surface();
-    std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-    for (int y = 0; y < s->h; ++y)
-        std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                    static_cast<size_t>(s->w) * 4);
-    return px;
+    return testsupport::SurfacePixels(p.Surface());
 }
 
 engine::HeadlessPlatform& Platform(GameHarness& game) { return static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform()); }

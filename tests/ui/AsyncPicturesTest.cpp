@@ -1,4 +1,3 @@
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,6 +12,7 @@
 #include "engine/ui/PictureWarmup.h"
 #include "engine/ui/RasterDiskCache.h"
 #include "engine/ui/Text.h"
+#include "../support/SurfacePixels.h"
 
 namespace {
 
@@ -78,12 +78,7 @@ struct Start {
         return root;
     }
     std::vector<Uint32> Pixels() const {
-        SDL_Surface* s = platform->Surface();
-        std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                        static_cast<size_t>(s->w) * 4);
-        return px;
+        return testsupport::SurfacePixels(platform->Surface());
     }
     SDL_Color At(const std::vector<Uint32>& px, int x, int y) const {
         SDL_Color c;

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "engine/ui/LineRenderer.h"
 #include "engine/ui/Mask.h"
 #include "engine/ui/Text.h"
+#include "../support/SurfacePixels.h"
 
 namespace {
 
@@ -71,12 +71,7 @@ protected:
         overlay->SetActive(false);
     }
     std::vector<Uint32> Pixels() const {
-        SDL_Surface* s = _platform->Surface();
-        std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                        static_cast<size_t>(s->w) * 4);
-        return px;
+        return testsupport::SurfacePixels(_platform->Surface());
     }
 
     Node *star, *tube, *inside, *board, *piece, *panel, *overlay;

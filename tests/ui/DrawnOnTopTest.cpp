@@ -1,11 +1,11 @@
 // A panel with a dimmed backdrop over the whole window comes up over a busy screen: only the new
 // draws are painted, over the picture already there, and the result is a full redraw's.
-#include <cstring>
 #include <vector>
 
 #include "UiTestSupport.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "../support/SurfacePixels.h"
 
 namespace {
 
@@ -30,12 +30,7 @@ protected:
         overlay->SetActive(false);
     }
     std::vector<Uint32> Pixels() const {
-        SDL_Surface* s = _platform->Surface();
-        std::vector<Uint32> px(static_cast<size_t>(s->w) * static_cast<size_t>(s->h));
-        for (int y = 0; y < s->h; ++y)
-            std::memcpy(&px[static_cast<size_t>(y) * static_cast<size_t>(s->w)], static_cast<Uint8*>(s->pixels) + y * s->pitch,
-                        static_cast<size_t>(s->w) * 4);
-        return px;
+        return testsupport::SurfacePixels(_platform->Surface());
     }
     Node* overlay;
     Node* star;
