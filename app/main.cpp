@@ -1,13 +1,11 @@
 #include <iostream>
 #include <memory>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 #endif
 
 #include "GameApp.h"
+#include "engine/platform/PixelMemory.h"
 #include "GameOptions.h"
 #include "Monkey.h"
 #include "ScenarioRunner.h"
@@ -36,12 +34,7 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#if defined(__GLIBC__)
-    // Pixel buffers (a window-sized one is 10 MB) are mapped on their own and go back to the
-    // system when freed. Left to itself glibc raises this threshold after the first such free,
-    // and later buffers then come from the heap, which keeps what they leave behind.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
+    engine::PixelMemory::Configure();
     // Set-up: options, the script, then the app with every service and the start-up scene.
     GameOptions options;
     std::string error;

@@ -23,6 +23,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/PixelMemory.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ engine::Node* FindByName(engine::Node* n, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pixel buffers held as the game holds them.
+    engine::PixelMemory::Configure();
     int w = 720, h = 1584, frames = 120;
     if (argc > 1 && std::sscanf(argv[1], "%dx%d", &w, &h) != 2) {
         std::fprintf(stderr, "usage: screens_bench [WxH] [FRAMES]\n");

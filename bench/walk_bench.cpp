@@ -44,6 +44,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/PixelMemory.h"
 #include "engine/ui/RasterDiskCache.h"
 
 // The build before the picture worker runs the same benchmark, its pictures all made in the frame.
@@ -319,6 +320,8 @@ double BareFrameMs(int w, int h) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Pixel buffers held as the game holds them.
+    engine::PixelMemory::Configure();
     int w = 1080, h = 2376;
     if (argc < 2 || (argc > 2 && std::sscanf(argv[2], "%dx%d", &w, &h) != 2)) {
         std::fprintf(stderr, "usage: walk_bench SCENARIO [WxH [--print-script] [--slow MS] [--sync-pictures] [--unpaced] [--think S]]\n");
