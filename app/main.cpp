@@ -6,11 +6,16 @@
 
 #include "GameApp.h"
 #include "engine/platform/PixelMemory.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/Renderer.h"
 #include "GameOptions.h"
 #include "Monkey.h"
 #include "ScenarioRunner.h"
 
 namespace {
+
+// A bound against a picture that never comes.
+constexpr int kMaxFillInFrames = 10000;
 
 // Headless without a script: frames (or until the home window shows), then a screenshot if asked.
 int RunHeadless(GameApp& app, const GameOptions& options) {
@@ -21,6 +26,14 @@ int RunHeadless(GameApp& app, const GameOptions& options) {
         if (options.screenshot.empty()) return 1;
     } else if (options.markHome) {
         std::cout << "home" << std::endl;
+        // Pictures made off the main thread land over the next frames, as in a window; the
+        // moment the last one is drawn is the second mark.
+        engine::Renderer& renderer = app.GetPlatform().GetRenderer();
+        for (int i = 0; i < kMaxFillInFrames && renderer.Cache().Waiting(); ++i) {
+            renderer.Cache().AwaitPictures();
+            app.StepFrame();
+        }
+        std::cout << "complete" << std::endl;
     }
     if (options.sample && !options.frames) app.StepFrame();
     std::string error;

@@ -1,8 +1,9 @@
 // Start-up and memory of the game against a bare SDL2 program, side by side in one run:
 // process start to the home window (nothing drawn), to the first drawn home frame at several
 // sizes with a cold and a warm sprite cache (timed to the line each prints at that moment; the
-// run to its exit is shown too), and the peak resident memory through levels 1-3 drawn every
-// frame. Each game run alternates with a bare run; medians of RUNS each. Given a walk of the
+// run to its exit is shown too), the same with pictures made off the main thread as in a
+// window (the first frame, then the home's last picture drawn), and the peak resident memory
+// through levels 1-3 drawn every frame. Each game run alternates with a bare run; medians of RUNS each. Given a walk of the
 // twenty levels for a size (walk_bench --print-script), its peak memory too, cold and warm.
 // Usage: bench_startup [RUNS [WALK WxH]]   (tab-separated lines: figure, size, game, bare, ratio)
 #include <sys/resource.h>
@@ -20,8 +21,9 @@
 
 namespace {
 struct Run {
-    double ms;      // start to the program's first line on stdout (its first drawn home frame)
-    double exitMs;  // start to its exit
+    double ms;        // start to the program's first line on stdout (its first drawn home frame)
+    double secondMs;  // start to its second line (--mark-home: the home's last picture drawn)
+    double exitMs;    // start to its exit
     long maxRssKb;
     int status;
 };
@@ -32,7 +34,7 @@ Run Launch(const std::vector<std::string>& args) {
     for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     int out[2];
-    if (pipe(out) != 0) return {0, 0, 0, -1};
+    if (pipe(out) != 0) return {0, 0, 0, 0, -1};
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
@@ -44,19 +46,24 @@ Run Launch(const std::vector<std::string>& args) {
         _exit(127);
     }
     close(out[1]);
-    double firstLine = -1;
+    double firstLine = -1, secondLine = -1;
+    int lines = 0;
     char buf[4096];
     for (ssize_t n; (n = read(out[0], buf, sizeof buf)) != 0;) {
         if (n < 0) break;
-        if (firstLine < 0 && std::memchr(buf, '\n', static_cast<size_t>(n)))
-            firstLine = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double at = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] != '\n') continue;
+            if (++lines == 1) firstLine = at;
+            else if (lines == 2) secondLine = at;
+        }
     }
     close(out[0]);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    return {firstLine < 0 ? ms : firstLine, ms, usage.ru_maxrss, status};
+    return {firstLine < 0 ? ms : firstLine, secondLine < 0 ? ms : secondLine, ms, usage.ru_maxrss, status};
 }
 
 double Median(std::vector<double> v) {
@@ -125,6 +132,29 @@ int main(int argc, char** argv) {
             // The whole run, shut-down included (what this figure measured before the mark).
             if (warm) Line("the same run to its exit, cache warm", size, Median(gExit), Median(bExit), "ms");
         }
+    }
+    // Pictures made off the main thread, as in a window: the first home frame draws what is
+    // ready, the rest land over the next frames. Cold, the frame comes before the pictures;
+    // the second figure is the moment the last one is drawn.
+    for (bool warm : {false, true}) {
+        const std::string size = "1080x2376";
+        std::vector<double> g, gAll, b;
+        fresh();
+        if (warm) Launch({game, "--headless", "--draw", "--mark-home", "--async-pictures", "--size", size, "--data-dir", data.string()});
+        for (int i = 0; i < runs; ++i) {
+            if (!warm) fresh();
+            const Run r = Launch({game, "--headless", "--draw", "--mark-home", "--async-pictures", "--size", size, "--data-dir", data.string()});
+            if (!Ok(r) || r.secondMs >= r.exitMs) return fail("pictures off the main thread", r);
+            g.push_back(r.ms);
+            gAll.push_back(r.secondMs);
+            b.push_back(Launch({bare, size}).ms);
+        }
+        Line(warm ? "start to first drawn home frame, pictures off the main thread, cache warm"
+                  : "start to first drawn home frame, pictures off the main thread, cache cold",
+             size, Median(g), Median(b), "ms");
+        Line(warm ? "start to the home's last picture drawn, off the main thread, cache warm"
+                  : "start to the home's last picture drawn, off the main thread, cache cold",
+             size, Median(gAll), Median(b), "ms");
     }
     // Peak memory through levels 1-3, drawn every frame.
     for (const char* size : {"720x1584", "1080x2376", "1440x3168"}) {
