@@ -232,6 +232,34 @@ void PictureWorker::Finish(Result r) {
     _finished.push_back(std::move(r));
 }
 
+std::deque<PictureWorker::Queued>::iterator PictureWorker::FirstRead(std::deque<Queued>& queue) {
+    return std::find_if(queue.begin(), queue.end(), [](const Queued& q) { return q.job.kind == Kind::Load; });
+}
+
+bool PictureWorker::RunQueuedRead() {
+#ifdef BP_PICTURE_THREAD
+    Queued q;
+    {
+        BP_LOCK;
+        const auto next = FirstRead(_now);
+        if (next == _now.end()) return false;
+        q = std::move(*next);
+        _now.erase(next);
+        _running.push_back({q.id, q.job.ahead, false});
+    }
+    Result r = Run(q.job);
+    r.id = q.id;
+    {
+        BP_LOCK;
+        Finish(std::move(r));
+    }
+    _done.notify_all();
+    return true;
+#else
+    return false;
+#endif
+}
+
 #ifdef BP_PICTURE_THREAD
 void PictureWorker::Loop() {
     for (;;) {
@@ -240,9 +268,12 @@ void PictureWorker::Loop() {
             std::unique_lock lock(_mutex);
             _work.wait(lock, [&] { return _stop || !_now.empty() || !_ahead.empty(); });
             if (_stop) return;
+            // A frame's reads first: they are short, and the frame waits for them.
             auto& from = _now.empty() ? _ahead : _now;
-            q = std::move(from.front());
-            from.pop_front();
+            auto next = FirstRead(from);
+            if (next == from.end()) next = from.begin();
+            q = std::move(*next);
+            from.erase(next);
             _running.push_back({q.id, q.job.ahead, false});
         }
         Result r = Run(q.job);

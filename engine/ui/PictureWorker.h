@@ -4,7 +4,8 @@
 // What it does: rasterises SVG sprites and shapes (saving them in the sprite cache on disk) and
 // reads sprite-cache entries on threads of its own (kThreads: a frame's reads go side by side),
 // so that the main thread only makes textures. Jobs a frame waits for run before those asked
-// for ahead of need. A job holds all it reads
+// for ahead of need, its reads first of all; a frame waiting for a read no thread has started
+// runs it itself. A job holds all it reads
 // (the SVG's bytes, the cache's place) and writes only its result and the pixels it was given
 // (a locked texture's, left alone by the main thread until the result is taken): the thread
 // reaches nothing of the engine's context and makes no SDL renderer call. Results wait until
@@ -106,6 +107,9 @@ public:
     bool WaitUntil(std::chrono::steady_clock::time_point until);
     // Jobs queued or running.
     size_t Busy() const;
+    // Runs the first queued read a frame waits for on the calling thread, now (the threads may
+    // all be rasterising): true if there was one; its result is then there to take.
+    bool RunQueuedRead();
 
 private:
     struct Queued {
@@ -123,6 +127,7 @@ private:
     // bound goes to disk; a cancelled one is freed.
     void Finish(Result r);
     Running* FindRunning(uint64_t id);
+    static std::deque<Queued>::iterator FirstRead(std::deque<Queued>& queue);
 #ifdef BP_PICTURE_THREAD
     void Loop();
     mutable std::mutex _mutex;

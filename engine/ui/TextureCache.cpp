@@ -1085,7 +1085,8 @@ bool TextureCache::AwaitReads() {
     const auto until = _frameStart + _readWait;
     bool landed = false;
     while (reading() && std::chrono::steady_clock::now() < until) {
-        if (!_worker->WaitUntil(until)) continue;
+        // A read no thread has started (they are rasterising) is done here, not waited for.
+        if (!_worker->RunQueuedRead() && !_worker->WaitUntil(until)) continue;
         for (auto& r : _worker->Take()) _results.push_back(std::move(r));
         for (auto& r : _results) Land(r);
         _results.clear();
@@ -1115,11 +1116,17 @@ void TextureCache::HandOver() {
         const SDL_Surface* s = _results[landed].surface;
         const size_t bytes = s ? static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4 : 0;
         // A texture made from a surface costs the frame a copy: past the frame's share, later.
-        if (bytes && _madeThisFrame > 0 && _madeThisFrame + bytes > kMakeBytesPerFrame) break;
+        if (bytes && _madeThisFrame > 0 && (_madeThisFrame + bytes > kMakeBytesPerFrame || !MakeTimeLeft())) break;
         _madeThisFrame += bytes;
         Land(_results[landed]);
     }
     _results.erase(_results.begin(), _results.begin() + static_cast<std::ptrdiff_t>(landed));
+}
+
+bool TextureCache::MakeTimeLeft() const {
+    // The frame a scene comes in may spend longer: it is the one the player waits for.
+    const auto share = _graceFrom == _frame ? _showMakeTime : _makeTime;
+    return std::chrono::steady_clock::now() - _frameStart < share;
 }
 
 void TextureCache::Land(PictureWorker::Result& r) {
@@ -1285,7 +1292,7 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
         if (_bakeTints && k->second.format != 0) {
             const size_t bytes = static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
             // Past the frame's share of new textures, or of textures being filled: a later frame.
-            if (_madeThisFrame > 0 && _madeThisFrame + bytes > kMakeBytesPerFrame) return false;
+            if (_madeThisFrame > 0 && (_madeThisFrame + bytes > kMakeBytesPerFrame || !MakeTimeLeft())) return false;
             if (_flightBytes > 0 && _flightBytes + bytes > kFlightBytes) return false;
             // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
             SDL_Texture* t = SDL_CreateTexture(_renderer, tinted ? Uint32{SDL_PIXELFORMAT_ARGB8888} : k->second.format, SDL_TEXTUREACCESS_STREAMING,

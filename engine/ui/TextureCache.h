@@ -110,6 +110,14 @@ public:
     bool AwaitReads();
     static constexpr std::chrono::microseconds kReadWait{10000};
     void SetReadWait(std::chrono::microseconds wait) { _readWait = wait; }
+    // The time a frame may spend making the textures of pictures that came (HandOver,
+    // StartFlight), in play and in the frame a scene comes in; past it, later frames make the
+    // rest (a frame always makes one). New memory is cleared page by page: a frame making
+    // 20 MB of textures takes 10 ms on a phone-class machine.
+    void SetMakeTime(std::chrono::microseconds play, std::chrono::microseconds show) {
+        _makeTime = play;
+        _showMakeTime = show;
+    }
     // Pictures asked for ahead of need still to be made (the window keeps its frames coming
     // meanwhile, one at a time being made).
     bool WarmingUp() const;
@@ -195,6 +203,9 @@ public:
     // Bytes of new textures a frame makes from the worker's pictures, and of textures the worker
     // fills at once, at most (always at least one picture): the rest waits for later frames.
     static constexpr size_t kMakeBytesPerFrame = 24u << 20;
+    // And the time a frame spends making them by default (SetMakeTime).
+    static constexpr std::chrono::microseconds kMakeTime{3000};
+    static constexpr std::chrono::microseconds kShowMakeTime{12000};
     static constexpr size_t kFlightBytes = 24u << 20;
     // Pictures asked for ahead of need that a frame looks up, at most.
     static constexpr size_t kWarmupsPerFrame = 16;
@@ -369,6 +380,8 @@ private:
     // kMakeBytesPerFrame of new textures a frame.
     void HandOver();
     void Land(PictureWorker::Result& r);
+    // Whether the frame has time left to make textures (HandOver, StartFlight).
+    bool MakeTimeLeft() const;
     // Keeps a tinted copy read without its white under the picture's own entry (made without
     // pixels when it is not held), as TintedFromDisk does; used: the frame that last drew it.
     void KeepTintedCopy(const std::string& entry, const std::string& copy, SDL_Texture* t, int w, int h, bool opaque, uint64_t used);
@@ -400,6 +413,7 @@ private:
     size_t _waiting = 0;
     std::chrono::steady_clock::time_point _frameStart{};
     std::chrono::microseconds _readWait = kReadWait;
+    std::chrono::microseconds _makeTime = kMakeTime, _showMakeTime = kShowMakeTime;
 };
 
 }  // namespace engine

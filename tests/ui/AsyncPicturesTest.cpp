@@ -30,6 +30,8 @@ struct Start {
         RasterDiskCache::SetFolder(folder);
         platform = std::make_unique<engine::HeadlessPlatform>();
         platform->SetPictureWorker(worker);
+        // Frames are counted here, however slow the build: none stops making textures early.
+        platform->GetRenderer().Cache().SetMakeTime(std::chrono::seconds{60}, std::chrono::seconds{60});
         platform->Attach(world);
         canvas = world.CreateSceneNode("Canvas");
         canvas->AddComponent<engine::Canvas>();
@@ -169,6 +171,30 @@ TEST(AsyncPicturesTest, AFrameWaitsForItsReadsNotForRasterising) {
         const std::vector<Uint32> complete = start.Pixels();
         EXPECT_EQ(start.SyncRedraw(), complete);
     }
+}
+
+// A frame out of time for making textures leaves the rest of its pictures to the next frames,
+// at least one a frame, even warm with all the time in the world to wait for reads; the screen
+// they end with is the one a frame making them all draws.
+TEST(AsyncPicturesTest, AFrameOutOfTimeForNewTexturesLeavesTheRestToTheNext) {
+    TempDir dir("bp-async");
+    {
+        Start cold(dir.Path());
+        cold.Screen("Screen");
+        cold.platform->DrawComplete();
+    }
+    Start start(dir.Path());
+    start.Cache().SetReadWait(std::chrono::seconds{60});
+    start.Cache().SetMakeTime(std::chrono::microseconds{0}, std::chrono::microseconds{0});
+    start.Screen("Screen");
+    start.Draw();
+    EXPECT_TRUE(start.Cache().Waiting()) << "one texture made, the rest left";
+    int frames = 1;
+    for (; frames < 40 && start.Cache().Waiting(); ++frames) start.Draw();
+    EXPECT_FALSE(start.Cache().Waiting());
+    EXPECT_GT(frames, 3) << "a few pictures a frame at most";
+    const std::vector<Uint32> complete = start.Pixels();
+    EXPECT_EQ(start.SyncRedraw(), complete);
 }
 
 // A large shape drawn only tinted comes from the disk cache straight into its tinted copy, read

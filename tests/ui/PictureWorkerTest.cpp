@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -223,6 +225,47 @@ TEST_F(PictureWorkerTest, AheadJobsWaitBehindAFramesAndAPromotedOneIsHandedOver)
         SDL_FreeSurface(r.surface);
     }
     EXPECT_EQ(order, (std::vector<uint64_t>{busy, now, promoted, ahead}));
+}
+
+// A frame's reads go before the rasterising queued ahead of them, and a frame waiting for a
+// read no thread has started runs it itself, at once.
+TEST_F(PictureWorkerTest, AFramesReadsGoFirstAndTheFrameMayRunOneItself) {
+    {
+        PictureWorker writer;
+        writer.Submit(Raster(place, 200, 150));
+        for (auto& r : All(writer)) SDL_FreeSurface(r.surface);
+    }
+    PictureWorker worker(1);  // one thread: the order jobs start in is the order they end in
+    const uint64_t busy = worker.Submit(Raster(place, 1800, 1800));
+    const uint64_t raster = worker.Submit(Raster(place, 240, 170));
+    const uint64_t read = worker.Submit(Load(place, 200, 150));
+    auto results = All(worker);
+    std::vector<uint64_t> order;
+    for (auto& r : results) {
+        order.push_back(r.id);
+        SDL_FreeSurface(r.surface);
+    }
+    // The long picture may not have started before the others were queued: then the read
+    // went even before it.
+    ASSERT_EQ(order.size(), 3u);
+    const auto at = [&](uint64_t id) { return std::find(order.begin(), order.end(), id) - order.begin(); };
+    EXPECT_LT(at(read), at(raster));
+    EXPECT_LT(at(busy), at(raster));
+
+    EXPECT_FALSE(worker.RunQueuedRead()) << "nothing queued";
+    worker.Submit(Raster(place, 2400, 2400));
+    // Time for the thread to start on it (it takes far longer than this).
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const uint64_t waited = worker.Submit(Load(place, 200, 150));
+    // The thread is on the long picture: the read runs here.
+    ASSERT_TRUE(worker.RunQueuedRead());
+    auto taken = worker.Take();
+    ASSERT_FALSE(taken.empty());
+    EXPECT_EQ(taken.front().id, waited);
+    EXPECT_TRUE(taken.front().ok);
+    EXPECT_EQ(taken.front().surface->w, 200);
+    for (auto& r : taken) SDL_FreeSurface(r.surface);
+    for (auto& r : All(worker)) SDL_FreeSurface(r.surface);
 }
 
 // The worker goes with jobs queued and one running: it ends the running one and never touches
