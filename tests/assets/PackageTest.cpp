@@ -135,6 +135,38 @@ const DamageCase kDamage[] = {
     {"file grown", [](const fs::path& r) { WriteFile(r / "UI" / "UIHome.json", TemplateText("UIHome", "home") + " "); },
      "'UI/UIHome.json' has size"},
     {"half built", [](const fs::path& r) { WriteFile(r / ".packing", ""); }, "is being built or was left half-built"},
+    // Links and kinds: the same bytes reached through a link out of the folder are not the package's.
+    {"file linked outside",
+     [](const fs::path& r) {
+         fs::copy_file(r / "Sprites" / "UI" / "star.svg", r.parent_path() / "star-outside.svg");
+         fs::remove(r / "Sprites" / "UI" / "star.svg");
+         fs::create_symlink(r.parent_path() / "star-outside.svg", r / "Sprites" / "UI" / "star.svg");
+     },
+     "'Sprites/UI/star.svg' leaves the package folder"},
+    {"folder linked outside",
+     [](const fs::path& r) {
+         fs::rename(r / "Sprites" / "UI", r.parent_path() / "ui-outside");
+         fs::create_directory_symlink(r.parent_path() / "ui-outside", r / "Sprites" / "UI");
+     },
+     "'Sprites/UI/star.svg' leaves the package folder"},
+    {"dangling link",
+     [](const fs::path& r) {
+         fs::remove(r / "Sprites" / "UI" / "star.svg");
+         fs::create_symlink(r / "Sprites" / "UI" / "gone.svg", r / "Sprites" / "UI" / "star.svg");
+     },
+     "'Sprites/UI/star.svg' is missing"},
+    {"file is a folder",
+     [](const fs::path& r) {
+         fs::remove(r / "Sprites" / "UI" / "star.svg");
+         fs::create_directory(r / "Sprites" / "UI" / "star.svg");
+     },
+     "'Sprites/UI/star.svg' is not a regular file"},
+    {"folder is a file",
+     [](const fs::path& r) {
+         fs::remove_all(r / "Sprites" / "UI");
+         WriteFile(r / "Sprites" / "UI", "x");
+     },
+     "'Sprites/UI/star.svg' is missing"},
     {"other package", [](const fs::path& r) { WriteManifest(r, "OtherPackage"); }, "is for package \"OtherPackage\""},
     {"folder missing", [](const fs::path& r) { fs::remove_all(r); }, "not found"},
     {"two templates of one name",
@@ -151,6 +183,23 @@ INSTANTIATE_TEST_SUITE_P(Table, DamagedPackage, ::testing::ValuesIn(kDamage), []
         if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
     return name;
 });
+
+// A link that stays inside the package folder is followed: the file it reaches is checked.
+TEST_F(PackageTest, ALinkInsideThePackageIsFollowed) {
+    const fs::path root = MakeBuilt();
+    fs::create_directories(root / "Shared");
+    fs::rename(root / "Sprites" / "UI" / "star.svg", root / "Shared" / "star.svg");
+    fs::create_symlink(fs::path("..") / ".." / "Shared" / "star.svg", root / "Sprites" / "UI" / "star.svg");
+    auto pkg = AssetManager::CreatePackage("DefaultPackage");
+    auto op = Init(pkg, {PlayMode::Offline, root});
+    EXPECT_EQ(op->Status(), OperationStatus::Succeed) << op->Error();
+    // Grown behind the link: refused as the file itself would be.
+    WriteFile(root / "Shared" / "star.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/> ");
+    auto again = AssetManager::CreatePackage("DefaultPackage");
+    auto op2 = Init(again, {PlayMode::Offline, root});
+    EXPECT_EQ(op2->Status(), OperationStatus::Failed);
+    EXPECT_NE(op2->Error().find("'Sprites/UI/star.svg' has size"), std::string::npos) << op2->Error();
+}
 
 TEST_F(PackageTest, RawContentIsListedWithoutHiddenEntries) {
     const fs::path root = dir.Path() / "content" / "DefaultPackage";
