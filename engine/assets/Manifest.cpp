@@ -1,9 +1,13 @@
 #include "engine/assets/Manifest.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <system_error>
+#include <unordered_set>
 
 #include "engine/assets/AssetText.h"
 #include "engine/assets/Sha256.h"
@@ -123,29 +127,42 @@ bool Manifest::Check(const std::filesystem::path& dir, bool hashes, std::string&
         error = dir.string() + ": package folder not found";
         return false;
     }
+    // Folders seen to be plain folders (no link) on the way down: each is asked about once, and
+    // each file once, its kind and size in the same answer (a start checks every file).
+    std::unordered_set<std::string> plainFolders;
     for (const File& f : files) {
         const auto fail = [&](const std::string& why) {
             error = dir.string() + ": " + Quoted(f.path) + " " + why;
             return false;
         };
         if (!IsSafePath(f.path)) return fail("leaves the package folder");
-        // Resolve links too: a file reached through a link that points elsewhere is not part of the package.
-        // The root is resolved already; only a link below it needs the full resolution (each
-        // canonical() call asks the system about every folder from the top).
+        // Resolve links too: a file reached through a link that points elsewhere is not part of
+        // the package. The root is resolved already; only a link below it needs the full
+        // resolution (each canonical() call asks the system about every folder from the top).
+        const fs::path relative(f.path);
         fs::path real = root;
         bool linked = false;
-        for (const auto& part : fs::path(f.path)) {
-            real /= part;
-            linked = linked || fs::is_symlink(fs::symlink_status(real, ec));
+        for (auto part = relative.begin(); part != relative.end(); ++part) {
+            real /= *part;
+            if (std::next(part) == relative.end()) break;  // the file itself, below
+            if (plainFolders.count(real.native())) continue;
+            struct stat folder {};
+            if (::lstat(real.c_str(), &folder) != 0) return fail("is missing");
+            if (S_ISLNK(folder.st_mode)) linked = true;
+            else if (S_ISDIR(folder.st_mode)) plainFolders.insert(real.native());
+            else return fail("is missing");  // a file where a folder should be
         }
-        if (linked) real = fs::canonical(root / fs::path(f.path), ec);
-        else if (!fs::exists(real, ec)) ec = std::make_error_code(std::errc::no_such_file_or_directory);
-        if (ec) return fail("is missing");
-        const fs::path rel = real.lexically_relative(root);
-        if (rel.empty() || *rel.begin() == "..") return fail("leaves the package folder");
-        if (!fs::is_regular_file(real, ec)) return fail("is not a regular file");
-        const std::uintmax_t size = fs::file_size(real, ec);
-        if (ec) return fail("cannot be read");
+        struct stat file {};
+        if (::lstat(real.c_str(), &file) != 0) return fail("is missing");
+        if (linked || S_ISLNK(file.st_mode)) {
+            real = fs::canonical(root / relative, ec);
+            if (ec) return fail("is missing");
+            const fs::path rel = real.lexically_relative(root);
+            if (rel.empty() || *rel.begin() == "..") return fail("leaves the package folder");
+            if (::stat(real.c_str(), &file) != 0) return fail("cannot be read");
+        }
+        if (!S_ISREG(file.st_mode)) return fail("is not a regular file");
+        const auto size = static_cast<std::uintmax_t>(file.st_size);
         if (size != f.size)
             return fail("has size " + std::to_string(size) + ", expected " + std::to_string(f.size));
         if (!hashes) continue;
