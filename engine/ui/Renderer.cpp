@@ -33,15 +33,14 @@ bool Renderer::DrawScene() {
     ++_framesDrawn;
     _cache.BeginFrame();
     std::swap(_list, _last);
-    BuildDrawList(_list, _cache, {ToByte(_clear.r), ToByte(_clear.g), ToByte(_clear.b), ToByte(_clear.a)});
-    ++_walks;
-    _cache.Prepare(_list, _list.TopCover());
-    // What the frame waited for came within its share of the frame: recorded again with it.
-    if (_cache.AwaitReads()) {
+    const auto record = [&] {
         BuildDrawList(_list, _cache, {ToByte(_clear.r), ToByte(_clear.g), ToByte(_clear.b), ToByte(_clear.a)});
         ++_walks;
         _cache.Prepare(_list, _list.TopCover());
-    }
+    };
+    record();
+    // What the frame waited for came within its share of the frame: recorded again with it.
+    if (_cache.AwaitReads()) record();
     const DamageTarget target = _invalid ? DamageTarget::Lost : _partial ? DamageTarget::Keeps : DamageTarget::Repaints;
     const Damage damage = ComputeDamage(_last, _list, target);
     if (damage.Empty()) {

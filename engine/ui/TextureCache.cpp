@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string_view>
+#include <utility>
 
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
@@ -194,7 +195,6 @@ TextureCache::Block TextureCache::Adopt(std::string key, SDL_Texture* t, int w, 
     e.returned = _letGo.erase(it->first) > 0;
     e.bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     _bytes += e.bytes;
-    _stats.peakBytes = std::max(_stats.peakBytes, _bytes);
     // Sprites and shapes: what a look-only walk needs of them once they are let go.
     if (it->first.starts_with("S|") || it->first.starts_with("P|")) {
         Uint32 format = 0;
@@ -746,20 +746,18 @@ TextureCache::Block TextureCache::Make(const TextureKey& key, const std::string&
     }
 }
 
-TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int h) {
-    const Look look = LookSprite(location, w, h);
+TextureCache::Block TextureCache::HeldOrMade(const Look& look) {
+    // Made here even with the worker on: the caller wants the texture now.
     if (look.state == Look::State::Missing) return {};
     const std::string& entry = EntryKey(look.key);
     if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
     return Make(look.key, entry, false);
 }
 
+TextureCache::Block TextureCache::Sprite(const std::string& location, int w, int h) { return HeldOrMade(LookSprite(location, w, h)); }
+
 TextureCache::Block TextureCache::Shape(Image::Shape shape, Vec2 size, float radius, int w, int h) {
-    const Look look = LookShape(shape, size, radius, w, h);
-    if (look.state == Look::State::Missing) return {};
-    const std::string& entry = EntryKey(look.key);
-    if (auto it = _textures.find(entry); it != _textures.end()) return Use(it->first, it->second);
-    return Make(look.key, entry, false);
+    return HeldOrMade(LookShape(shape, size, radius, w, h));
 }
 
 TextureCache::Block TextureCache::TextBlock(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align) {
@@ -1116,17 +1114,19 @@ void TextureCache::HandOver() {
         const SDL_Surface* s = _results[landed].surface;
         const size_t bytes = s ? static_cast<size_t>(s->w) * static_cast<size_t>(s->h) * 4 : 0;
         // A texture made from a surface costs the frame a copy: past the frame's share, later.
-        if (bytes && _madeThisFrame > 0 && (_madeThisFrame + bytes > kMakeBytesPerFrame || !MakeTimeLeft())) break;
+        if (bytes && !MayMake(bytes)) break;
         _madeThisFrame += bytes;
         Land(_results[landed]);
     }
     _results.erase(_results.begin(), _results.begin() + static_cast<std::ptrdiff_t>(landed));
 }
 
-bool TextureCache::MakeTimeLeft() const {
-    // The frame a scene comes in may spend longer: it is the one the player waits for.
+bool TextureCache::MayMake(size_t bytes) const {
+    // The first is always made; the frame a scene comes in may spend longer: it is the one the
+    // player waits for.
+    if (_madeThisFrame == 0) return true;
     const auto share = _graceFrom == _frame ? _showMakeTime : _makeTime;
-    return std::chrono::steady_clock::now() - _frameStart < share;
+    return _madeThisFrame + bytes <= kMakeBytesPerFrame && std::chrono::steady_clock::now() - _frameStart < share;
 }
 
 void TextureCache::Land(PictureWorker::Result& r) {
@@ -1170,18 +1170,13 @@ void TextureCache::Land(PictureWorker::Result& r) {
     // anything want it later).
     const bool wanted = live && f.wanted + 1 >= _frame;
     if (r.kind == PictureWorker::Kind::Load) {
-        if (r.ok && wanted && f.texture && f.tinted) {
+        if (r.ok && wanted && f.texture) {
+            // Filled: no longer the worker's.
             SDL_UnlockTexture(f.texture);
-            SDL_Texture* t = f.texture;
-            f.texture = nullptr;
+            SDL_Texture* t = std::exchange(f.texture, nullptr);
             _flightBytes -= std::min(_flightBytes, f.bytes);
-            KeepTintedCopy(f.white, key, t, r.w, r.h, r.opaque && f.tint.a == 255, f.wanted);
-        } else if (r.ok && wanted && f.texture) {
-            SDL_UnlockTexture(f.texture);
-            SDL_Texture* t = f.texture;
-            f.texture = nullptr;
-            _flightBytes -= std::min(_flightBytes, f.bytes);
-            Adopt(key, t, r.w, r.h, r.opaque);
+            if (f.tinted) KeepTintedCopy(f.white, key, t, r.w, r.h, r.opaque && f.tint.a == 255, f.wanted);
+            else Adopt(key, t, r.w, r.h, r.opaque);
         } else if (r.ok && wanted && r.surface) {
             Store(key, r.surface, r.opaque ? 1 : 0);
             r.surface = nullptr;
@@ -1269,18 +1264,20 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
         job.tinted = true;
         job.tint = item.tint;
     }
-    std::string source;
+    // The SVG: a sprite's file, or a shape's made here (copied into the job only to rasterise).
+    std::string shapeSource;
+    const std::string* source = &shapeSource;
     if (key.kind == DrawKind::Sprite) {
         Source& src = LoadSource(*key.name);
         if (src.missing || !src.svg) return false;
         job.hash = src.hash;
         job.aspect = src.aspect;
         f.location = *key.name;
-        source = src.bytes;
+        source = &src.bytes;
     } else {
         const auto shape = static_cast<Image::Shape>(key.variant);
-        source = svg::ShapeSource(shape, {key.sizeX, key.sizeY}, key.radius);
-        job.hash = RasterDiskCache::Hash(source);
+        shapeSource = svg::ShapeSource(shape, {key.sizeX, key.sizeY}, key.radius);
+        job.hash = RasterDiskCache::Hash(shapeSource);
         job.shape = true;
         job.circle = shape == Image::Shape::Circle;
     }
@@ -1292,7 +1289,7 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
         if (_bakeTints && k->second.format != 0) {
             const size_t bytes = static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
             // Past the frame's share of new textures, or of textures being filled: a later frame.
-            if (_madeThisFrame > 0 && (_madeThisFrame + bytes > kMakeBytesPerFrame || !MakeTimeLeft())) return false;
+            if (!MayMake(bytes)) return false;
             if (_flightBytes > 0 && _flightBytes + bytes > kFlightBytes) return false;
             // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
             SDL_Texture* t = SDL_CreateTexture(_renderer, tinted ? Uint32{SDL_PIXELFORMAT_ARGB8888} : k->second.format, SDL_TEXTUREACCESS_STREAMING,
@@ -1318,7 +1315,7 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
         if (tinted && !f.texture) return false;
     } else {
         job.kind = PictureWorker::Kind::Raster;
-        job.svg = std::make_shared<const std::string>(std::move(source));
+        job.svg = std::make_shared<const std::string>(*source);
     }
     const std::string name = tinted ? entry + TintSuffix(item.tint) : entry;
     f.job = _worker->Submit(std::move(job));

@@ -203,10 +203,10 @@ public:
     // Bytes of new textures a frame makes from the worker's pictures, and of textures the worker
     // fills at once, at most (always at least one picture): the rest waits for later frames.
     static constexpr size_t kMakeBytesPerFrame = 24u << 20;
+    static constexpr size_t kFlightBytes = 24u << 20;
     // And the time a frame spends making them by default (SetMakeTime).
     static constexpr std::chrono::microseconds kMakeTime{3000};
     static constexpr std::chrono::microseconds kShowMakeTime{12000};
-    static constexpr size_t kFlightBytes = 24u << 20;
     // Pictures asked for ahead of need that a frame looks up, at most.
     static constexpr size_t kWarmupsPerFrame = 16;
     // Textures held and a picture being rasterised ahead of need (about twice its pixels for a
@@ -272,6 +272,8 @@ private:
     const std::string& EntryKey(const TextureKey& key);
     // Rasterises (and keeps) what a key names; mayWait: a large picture may wait on disk (Prepare).
     Block Make(const TextureKey& key, const std::string& entry, bool mayWait);
+    // A look's texture, held or made now (the one-call Sprite and Shape).
+    Block HeldOrMade(const Look& look);
     Block MakeSprite(Source& src, const std::string& location, const std::string& entry, int w, int h, bool mayWait);
     Block MakeShape(const TextureKey& key, const std::string& entry, bool mayWait);
     // The rasterised white text of a key, or null (no font, nothing to draw).
@@ -380,8 +382,9 @@ private:
     // kMakeBytesPerFrame of new textures a frame.
     void HandOver();
     void Land(PictureWorker::Result& r);
-    // Whether the frame has time left to make textures (HandOver, StartFlight).
-    bool MakeTimeLeft() const;
+    // Whether the frame may make a new texture of `bytes` (HandOver, StartFlight): within its
+    // share of bytes and of time, or the first it makes.
+    bool MayMake(size_t bytes) const;
     // Keeps a tinted copy read without its white under the picture's own entry (made without
     // pixels when it is not held), as TintedFromDisk does; used: the frame that last drew it.
     void KeepTintedCopy(const std::string& entry, const std::string& copy, SDL_Texture* t, int w, int h, bool opaque, uint64_t used);
