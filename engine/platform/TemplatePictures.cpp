@@ -2,27 +2,26 @@
 
 #include "engine/assets/AssetManager.h"
 #include "engine/assets/Template.h"
+#include "engine/core/TemplateContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PictureWarmup.h"
 
 namespace engine {
 namespace {
 
-// An image's picture from its settings, as Image reads them (a bad value is the template
-// check's business: here it only means nothing is asked for).
+// Settings read as the image reads them, quietly: a bad value is the template check's business
+// (and the image's when it is made); here it only means the fallback.
+class QuietContext final : public TemplateContext {
+public:
+    Node* ResolveNode(const nlohmann::json&) override { return nullptr; }
+    void Fail(const std::string&) override {}
+};
+
 void AskImage(const nlohmann::json& s, Vec2 size) {
-    if (const auto sprite = s.find("sprite"); sprite != s.end() && sprite->is_string() && !sprite->get<std::string>().empty()) {
-        PictureWarmup::Sprite(sprite->get<std::string>(), size);
-        return;
-    }
-    Image::Shape shape = Image::Shape::Rect;
-    if (const auto name = s.find("shape"); name != s.end() && name->is_string()) {
-        if (*name == "rounded") shape = Image::Shape::Rounded;
-        else if (*name == "circle") shape = Image::Shape::Circle;
-    }
-    float radius = 0.0f;
-    if (const auto r = s.find("radius"); r != s.end() && r->is_number()) radius = r->get<float>();
-    PictureWarmup::Shape(shape, size, radius);
+    QuietContext quiet;
+    const Image::Picture p = Image::PictureIn(s, quiet, {});
+    if (!p.sprite.empty()) PictureWarmup::Sprite(p.sprite, size);
+    else PictureWarmup::Shape(p.shape, size, p.radius);
 }
 
 void Walk(const TemplateNode& node) {

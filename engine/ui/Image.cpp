@@ -16,11 +16,20 @@ bool Image::HitsWorldPoint(Vec2 world) const {
 
 void Image::Configure(const nlohmann::json& s, TemplateContext& context) {
     _color = context.ColorValue(s, "color", _color);
-    _sprite = context.String(s, "sprite", _sprite);
-    _shape = static_cast<Shape>(context.Choice(s, "shape", {"rect", "rounded", "circle"}, static_cast<int>(Shape::Rect)));
-    _radius = context.Float(s, "radius", _radius);
+    Picture p = PictureIn(s, context, {_sprite, _shape, _radius});
+    _sprite = std::move(p.sprite);
+    _shape = p.shape;
+    _radius = p.radius;
     _raycastTarget = context.Bool(s, "raycast", _raycastTarget);
     SetEnabled(context.Bool(s, "enabled", Enabled()));
+}
+
+Image::Picture Image::PictureIn(const nlohmann::json& s, TemplateContext& context, const Picture& fallback) {
+    Picture p;
+    p.sprite = context.String(s, "sprite", fallback.sprite);
+    p.shape = static_cast<Shape>(context.Choice(s, "shape", {"rect", "rounded", "circle"}, static_cast<int>(Shape::Rect)));
+    p.radius = context.Float(s, "radius", fallback.radius);
+    return p;
 }
 
 }  // namespace engine

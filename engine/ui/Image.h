@@ -27,6 +27,16 @@ public:
     // Settings: color, sprite, shape, radius, raycast, enabled.
     void Configure(const nlohmann::json& settings, TemplateContext& context) override;
 
+    // What an image's settings draw (sprite, shape, radius), read as Configure reads them: a
+    // sprite or radius left out stays as in `fallback`, a shape left out is a rectangle. Also for
+    // a look at a template before it is made.
+    struct Picture {
+        std::string sprite;
+        Shape shape = Shape::Rect;
+        float radius = 0.0f;
+    };
+    static Picture PictureIn(const nlohmann::json& settings, TemplateContext& context, const Picture& fallback);
+
 private:
     std::string _sprite;
     Shape _shape = Shape::Rect;
