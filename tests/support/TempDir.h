@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 // A fresh folder under the system temp folder, removed with everything in it afterwards.
 class TempDir {
@@ -20,6 +21,12 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::filesystem::path& Path() const { return _path; }
+    // What the folder holds now, not looking into its folders.
+    std::vector<std::filesystem::path> Entries() const {
+        std::vector<std::filesystem::path> out;
+        for (const auto& e : std::filesystem::directory_iterator(_path)) out.push_back(e.path());
+        return out;
+    }
 
 private:
     std::filesystem::path _path;

@@ -109,12 +109,6 @@ struct Start {
     Node* canvas = nullptr;
 };
 
-std::vector<fs::path> Entries(const fs::path& folder) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
-    return out;
-}
-
 // Cold (every picture rasterised) and warm (every one read from disk), the frame not waiting
 // for any: the first frame is drawn at once without the pictures; each later frame paints
 // those that came; painted a part at a time, the screen is what a full redraw paints, pixel
@@ -281,7 +275,7 @@ TEST(AsyncPicturesTest, ADamagedEntryIsRasterisedAgainNeverDrawn) {
         cold = start.Draw();
     }
     size_t damaged = 0;
-    for (const fs::path& p : Entries(dir.Path())) {
+    for (const fs::path& p : dir.Entries()) {
         // The last coded byte of every other entry (its header still reads well).
         if (damaged++ % 2) continue;
         std::fstream f(p, std::ios::binary | std::ios::in | std::ios::out);

@@ -53,12 +53,6 @@ struct Start {
     std::unique_ptr<engine::HeadlessPlatform> platform;
 };
 
-std::vector<fs::path> Entries(const fs::path& folder) {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::directory_iterator(folder)) out.push_back(e.path());
-    return out;
-}
-
 TEST(RasterDiskCacheTest, ASecondStartDrawsTheSamePixelsWithoutRasterising) {
     TempDir dir("bp-raster");
     std::vector<Uint32> cold;
@@ -148,7 +142,7 @@ TEST(RasterDiskCacheTest, ADamagedEntryIsRebuiltNeverDrawn) {
             Start first(dir.Path());
             fresh = first.Draw();
         }
-        for (const fs::path& p : Entries(dir.Path())) damage(p);
+        for (const fs::path& p : dir.Entries()) damage(p);
         {
             Start second(dir.Path());
             int warnings = 0;
@@ -175,7 +169,7 @@ TEST(RasterDiskCacheTest, TheFolderStaysWithinItsBudget) {
         TempDir dir("bp-raster");
         Start start(dir.Path());
         start.Draw();
-        for (const fs::path& p : Entries(dir.Path())) both += fs::file_size(p);
+        for (const fs::path& p : dir.Entries()) both += fs::file_size(p);
     }
     // Room for one of the two entries: the older goes.
     TempDir dir("bp-raster");
@@ -183,8 +177,8 @@ TEST(RasterDiskCacheTest, TheFolderStaysWithinItsBudget) {
     Start start(dir.Path(), budget);
     start.Draw();
     uintmax_t total = 0;
-    for (const fs::path& p : Entries(dir.Path())) total += fs::file_size(p);
-    EXPECT_EQ(Entries(dir.Path()).size(), 1u);
+    for (const fs::path& p : dir.Entries()) total += fs::file_size(p);
+    EXPECT_EQ(dir.Entries().size(), 1u);
     EXPECT_LE(total, budget);
 }
 
@@ -194,7 +188,7 @@ TEST(RasterDiskCacheTest, EntriesTakeFarLessThanTheirPixels) {
     TempDir dir("bp-raster");
     Start start(dir.Path());
     start.Draw();
-    const auto entries = Entries(dir.Path());
+    const auto entries = dir.Entries();
     ASSERT_EQ(entries.size(), 2u);
     for (const fs::path& p : entries) {
         SCOPED_TRACE(p.filename().string());
