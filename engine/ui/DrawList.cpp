@@ -18,7 +18,8 @@ bool SameString(const std::string* a, const std::string* b) { return a == b || (
 void TextureKey::Seal() {
     uint64_t k = 1469598103934665603ull;
     k = Mix(k, static_cast<uint64_t>(kind));
-    if (name) k = Mix(k, std::hash<std::string_view>{}(*name));
+    if (content) k = Mix(k, content);
+    else if (name) k = Mix(k, std::hash<std::string_view>{}(*name));
     if (font) k = Mix(k, std::hash<std::string_view>{}(*font));
     k = Mix(k, static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32 | static_cast<uint32_t>(h));
     k = Mix(k, static_cast<uint64_t>(static_cast<uint32_t>(variant)));
@@ -28,7 +29,7 @@ void TextureKey::Seal() {
 
 bool TextureKey::operator==(const TextureKey& o) const {
     return hash == o.hash && kind == o.kind && w == o.w && h == o.h && variant == o.variant && sizeX == o.sizeX && sizeY == o.sizeY &&
-           radius == o.radius && SameString(name, o.name) && SameString(font, o.font);
+           radius == o.radius && content == o.content && (content || SameString(name, o.name)) && SameString(font, o.font);
 }
 
 void DrawList::Clear() {

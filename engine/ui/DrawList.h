@@ -30,6 +30,9 @@ struct TextureKey {
     int w = 0, h = 0;  // sprite and shape: raster size (0 x 0: a bitmap, as stored); text: pixel size, wrap width
     int variant = 0;   // shape: Image::Shape; text: Text::Align
     float sizeX = 0.0f, sizeY = 0.0f, radius = 0.0f;  // shape: the node's size and corner radius
+    // Sprite: the hash of its file's bytes, which names it instead of its location (two
+    // locations holding the same picture draw the same pixels).
+    uint64_t content = 0;
     uint64_t hash = 0;
 
     bool Textured() const { return kind == DrawKind::Sprite || kind == DrawKind::Shape || kind == DrawKind::Text; }

@@ -419,7 +419,7 @@ void TextureCache::BeginFrame() {
             ++it;
             continue;
         }
-        ForgetPrefix("S|" + it->first);
+        ForgetPrefix(SpritePrefix(it->second.hash));
         it = _sources.erase(it);
         forgot = true;
     }
@@ -472,6 +472,12 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
     return src;
 }
 
+std::string TextureCache::SpritePrefix(uint64_t sourceHash) {
+    char buf[24];
+    std::snprintf(buf, sizeof buf, "S|%016llx", static_cast<unsigned long long>(sourceHash));
+    return buf;
+}
+
 const std::string& TextureCache::EntryKey(const TextureKey& key) {
     auto it = _names.find(key.hash);
     if (it != _names.end() && it->second.key == key) return it->second.entry;
@@ -479,7 +485,10 @@ const std::string& TextureCache::EntryKey(const TextureKey& key) {
     char buf[160];
     switch (key.kind) {
         case DrawKind::Sprite:
-            entry = key.w > 0 ? "S|" + *key.name + "|" + std::to_string(key.w) + "x" + std::to_string(key.h) : "S|" + *key.name;
+            // By what the file holds, not where: two locations with the same picture (the update
+            // window's background and the home's) share its textures.
+            entry = SpritePrefix(key.content);
+            if (key.w > 0) entry += "|" + std::to_string(key.w) + "x" + std::to_string(key.h);
             break;
         case DrawKind::Shape:
             std::snprintf(buf, sizeof buf, "P|%d|%g|%g|%g|%dx%d", key.variant, key.sizeX, key.sizeY, key.radius, key.w, key.h);
@@ -509,6 +518,7 @@ TextureCache::Look TextureCache::LookSprite(const std::string& location, int w, 
     if (src.missing) return look;
     look.key.kind = DrawKind::Sprite;
     look.key.name = &location;
+    look.key.content = src.hash;
     // A bitmap has one texture whatever the size drawn.
     look.key.w = src.svg ? w : 0;
     look.key.h = src.svg ? h : 0;
@@ -1023,7 +1033,9 @@ void TextureCache::EraseEvicted(const std::string& key) {
 }
 
 size_t TextureCache::SpriteTextures(const std::string& location) const {
-    const std::string prefix = "S|" + location;
+    const auto src = _sources.find(location);
+    if (src == _sources.end() || src->second.missing) return 0;
+    const std::string prefix = SpritePrefix(src->second.hash);
     size_t n = 0;
     for (const auto& [key, e] : _textures)
         if (e.texture && (key == prefix || key.starts_with(prefix + "|"))) ++n;

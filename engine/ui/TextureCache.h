@@ -255,6 +255,8 @@ private:
         uint64_t hash = 0;    // of the bytes (the disk cache's key)
         float aspect = 0.0f;  // width / height once known
     };
+    // The start of the entries of a sprite's source bytes ("S|" and their hash).
+    static std::string SpritePrefix(uint64_t sourceHash);
     Block Use(const std::string& key, Entry& e);
     // Makes the texture of a surface (freed here). opaque: -1 unknown (scanned), 0 or 1 known.
     Block Store(std::string key, SDL_Surface* surface, int opaque);

@@ -322,4 +322,42 @@ TEST_F(TextureBudgetTest, APictureUnderACoverIsMadeOnlyOnceUncovered) {
     EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 0}), 0, 0, 255)) << "the star is drawn";
 }
 
+// Two locations holding the same bytes (the update window's background and the home's) are one
+// picture: one raster, one texture, and a scene whose background is swapped for its twin paints
+// nothing. A file that then changes under one of the names is drawn as it now is.
+TEST_F(TextureBudgetTest, TwoLocationsWithTheSamePictureShareItsTexture) {
+    TempDir sprites("bp-budget-twins");
+    const auto write = [&](const char* name, const char* colour) {
+        std::ofstream(sprites.Path() / name) << "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><rect width='100' height='100' fill='"
+                                             << colour << "'/></svg>";
+    };
+    write("first.svg", "#3366CC");
+    write("twin.svg", "#3366CC");
+    engine::FileResolver::SetSearchRoots({sprites.Path(), uitest::DataDir()});
+    engine::TextureCache& cache = _platform->GetRenderer().Cache();
+    const engine::Renderer& renderer = _platform->GetRenderer();
+    Add(_canvas, "Background", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetSprite("first.svg");
+    _platform->Render();
+    const uint64_t rasterised = cache.GetStats().spriteRasterisations, painted = renderer.FramesPainted();
+    const size_t textures = cache.GetStats().liveTextures;
+    Node::Destroy(_canvas->Find("Background"));
+    Add(_canvas, "Twin", {0, 0}, {1440, 3168})->AddComponent<engine::Image>()->SetSprite("twin.svg");
+    Frames();
+    _platform->Render();
+    EXPECT_EQ(cache.GetStats().spriteRasterisations, rasterised) << "the twin was rasterised again";
+    EXPECT_EQ(cache.GetStats().liveTextures, textures);
+    EXPECT_EQ(cache.SpriteTextures("twin.svg"), 1u);
+    EXPECT_EQ(cache.SpriteTextures("first.svg"), 1u) << "the same texture, under either name";
+    EXPECT_EQ(renderer.FramesPainted(), painted) << "the same pixels, painted again";
+    // The twin's file changes: a new picture under its name, the first one's stays its own.
+    write("twin.svg", "#CC6633");
+    std::filesystem::last_write_time(sprites.Path() / "twin.svg", std::filesystem::file_time_type::clock::now() + std::chrono::seconds(5));
+    engine::FileResolver::SetSearchRoots({sprites.Path(), uitest::DataDir()});
+    _platform->Render();
+    EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 0}), 0xCC, 0x66, 0x33, 4)) << "drawn as the file now is";
+    Add(_canvas, "First", {0, 1000}, {300, 300})->AddComponent<engine::Image>()->SetSprite("first.svg");
+    _platform->Render();
+    EXPECT_TRUE(uitest::Near(PixelAtWorld({0, 1000}), 0x33, 0x66, 0xCC, 4)) << "the first name keeps its picture";
+}
+
 }  // namespace
