@@ -27,6 +27,8 @@ void SceneHandle::OnUpdate() {
             return;
         }
         case 1:
+            // Until the new scene has started, the window keeps showing the old one.
+            Engine::Current().HoldPicture();
             Engine::Current().ClearScene();
             // Driven outside a frame (WaitForCompletion), no frame end will tear the old scene down first.
             if (!Engine::Current().InFrame()) Engine::Current().FlushDestroyed();
@@ -34,6 +36,7 @@ void SceneHandle::OnUpdate() {
             _step = 2;
             return;
         default: {
+            Engine::Current().HoldPicture();
             Node* scene = _handle->InstantiateSync(Engine::Current().SceneRoot());
             _handle->Release();
             _handle.reset();

@@ -167,6 +167,7 @@ void Engine::TimedStep() {
 void Engine::Step(float dt) {
     Compact();
     _inFrame = true;
+    ++_frameIndex;
     Time::Clock& clock = Time::State();
     clock.deltaTime = dt;
     clock.time += dt;

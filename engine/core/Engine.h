@@ -11,6 +11,7 @@
 //   json_fwd.hpp), threads and libdl. No other engine module.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -61,6 +62,10 @@ public:
     void Step(float dt);
     // True while Step is running.
     bool InFrame() const { return _inFrame; }
+    // This frame is not drawn: the window keeps the picture before it (a scene being swapped,
+    // its old nodes gone and the new ones not started yet, would show a frame of nothing).
+    void HoldPicture() { _heldFrame = _frameIndex; }
+    bool PictureHeld() const { return _frameIndex > 0 && _heldFrame == _frameIndex; }
 
     int AddHook(FrameStep step, std::function<void()> fn);
     void RemoveHook(int id);
@@ -144,6 +149,8 @@ private:
     bool _quitRequested = false;
     bool _canQuit = true;
     bool _inFrame = false;
+    uint64_t _frameIndex = 0;
+    uint64_t _heldFrame = 0;
     Engine* _previous = nullptr;
 };
 

@@ -56,7 +56,7 @@ bool HeadlessPlatform::Screenshot(const std::string& path) {
 void HeadlessPlatform::DrawStep() {
     if (!_pendingShots.empty()) {
         TakePendingShots();
-    } else if (_drawEveryFrame) {
+    } else if (_drawEveryFrame && !PictureHeld()) {
         Render();
     }
 }

@@ -67,6 +67,8 @@ void Platform::Detach() {
 
 bool Platform::Draw() { return _renderer && _renderer->DrawScene(); }
 
+bool Platform::PictureHeld() const { return _engine && _engine->PictureHeld(); }
+
 bool Platform::DrawComplete() {
     bool drawn = Draw();
     // Each pass lands what the worker finished; a bound against a picture that never comes.

@@ -53,6 +53,9 @@ public:
     // Draws as Draw does, then waits for the pictures the frame lacks (made off the main
     // thread) and draws again until none is missing: what a screenshot shows.
     bool DrawComplete();
+    // The attached engine holds this frame's picture (a frame step draws nothing then; a
+    // screenshot still draws what is there).
+    bool PictureHeld() const;
     // Sprites and shapes rasterised and read from the disk cache off the main thread (the
     // texture cache's worker), for this renderer and any made later; off by default.
     void SetPictureWorker(bool on);

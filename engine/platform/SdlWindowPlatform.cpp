@@ -240,7 +240,7 @@ void SdlWindowPlatform::Present() {
 void SdlWindowPlatform::DrawStep() {
     if (!Ok()) return;
     // The loop presents after the frame (Present), so the frame is shown once.
-    _drawn = Draw();
+    _drawn = !PictureHeld() && Draw();
     TakePendingShots();
 }
 

@@ -69,6 +69,29 @@ TEST(DrawOnlyChangesTest, ThePictureAlwaysEqualsAFullRedraw) {
     EXPECT_EQ(renderer.SceneWalks() - walks, renderer.FramesDrawn() - frames) << "walks of the scene, one a frame";
 }
 
+// From the first frame to the home: every painted frame shows a whole window (the update
+// window, then the home), never the empty frame between the two scenes nor the home's
+// background alone; the update window's background is the home's, so the home's first frame
+// repaints only what differs.
+TEST(DrawOnlyChangesTest, TheStartPaintsNoHalfBuiltScene) {
+    GameHarness game;
+    ASSERT_TRUE(game.Started());
+    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
+    platform.SetDrawEveryFrame(true);
+    const engine::Renderer& r = platform.GetRenderer();
+    uint64_t painted = r.FramesPainted();
+    int frames = 0;
+    for (; frames < 600 && !game.App().HomeShown(); ++frames) {
+        game.App().StepFrame();
+        if (r.FramesPainted() == painted) continue;
+        painted = r.FramesPainted();
+        EXPECT_GE(r.LastFrame().images, 4) << "frame " << frames << " drew a scene not yet built";
+    }
+    ASSERT_TRUE(game.App().HomeShown());
+    const SDL_Rect area = r.LastFrame().painted;
+    EXPECT_LT(static_cast<int64_t>(area.w) * area.h, int64_t{720} * 1584 / 2) << "the home's first frame repainted the window";
+}
+
 // Nothing moves on the home window once it is in: frames keep coming, nothing is painted.
 TEST(DrawOnlyChangesTest, AFrameWithNothingChangedPaintsNothing) {
     GameHarness game;
