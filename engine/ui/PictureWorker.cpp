@@ -34,6 +34,7 @@ PictureWorker::PictureWorker(int threads) {
     for (const Uint32 f : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_RGBA8888, SDL_PIXELFORMAT_BGRA8888})
         if (SDL_PixelFormat* format = SDL_AllocFormat(f)) _formats.push_back(format);
 #ifdef BP_PICTURE_THREAD
+    _bandThreads = std::max(1, svg::Cores() - std::max(1, threads));
     // SDL keeps an error buffer per thread; a thread it did not start must free its own.
     for (int i = 0; i < std::max(1, threads); ++i) _threads.emplace_back([this] {
         Loop();
@@ -73,7 +74,7 @@ uint64_t PictureWorker::Submit(Job job) {
     // No thread: the job runs now, as a thread would run it.
     const uint64_t id = ++_next;
     _running.push_back({id, job.ahead, false});
-    Result r = Run(job);
+    Result r = Run(job, 1);
     r.id = id;
     Finish(std::move(r));
     return id;
@@ -151,7 +152,7 @@ size_t PictureWorker::Busy() const {
     return _now.size() + _ahead.size() + _running.size();
 }
 
-PictureWorker::Result PictureWorker::Run(const Job& job) {
+PictureWorker::Result PictureWorker::Run(const Job& job, int bandThreads) {
     Result r;
     r.kind = job.kind;
     if (job.kind == Kind::Load) {
@@ -192,7 +193,7 @@ PictureWorker::Result PictureWorker::Run(const Job& job) {
         return r;
     }
     float aspect = job.aspect;
-    SDL_Surface* s = job.svg ? (job.shape ? svg::RasteriseShape(*job.svg, job.w, job.h) : svg::RasteriseSprite(*job.svg, job.w, job.h, aspect))
+    SDL_Surface* s = job.svg ? (job.shape ? svg::RasteriseShape(*job.svg, job.w, job.h) : svg::RasteriseSprite(*job.svg, job.w, job.h, aspect, bandThreads))
                              : nullptr;
     r.aspect = aspect;
     if (!s) {
@@ -247,7 +248,7 @@ bool PictureWorker::RunQueuedRead() {
         _now.erase(next);
         _running.push_back({q.id, q.job.ahead, false});
     }
-    Result r = Run(q.job);
+    Result r = Run(q.job, 1);
     r.id = q.id;
     {
         BP_LOCK;
@@ -276,7 +277,7 @@ void PictureWorker::Loop() {
             from.erase(next);
             _running.push_back({q.id, q.job.ahead, false});
         }
-        Result r = Run(q.job);
+        Result r = Run(q.job, _bandThreads);
         r.id = q.id;
         {
             std::unique_lock lock(_mutex);

@@ -121,8 +121,9 @@ private:
         bool ahead;
         bool cancelled;
     };
-    // Runs a job (no lock held); the held-pixel bound is applied when it is finished.
-    static Result Run(const Job& job);
+    // Runs a job (no lock held); the held-pixel bound is applied when it is finished. A large
+    // picture is rasterised on up to bandThreads threads (svg::RasteriseInBands).
+    static Result Run(const Job& job, int bandThreads);
     // Keeps a running job's result: a rasterised picture asked for ahead, large or past the
     // bound goes to disk; a cancelled one is freed.
     void Finish(Result r);
@@ -135,6 +136,8 @@ private:
     std::vector<std::thread> _threads;
 #endif
     std::vector<SDL_PixelFormat*> _formats;  // held while the threads run
+    // The cores left to one job's bands beside the main thread and the other threads.
+    int _bandThreads = 1;
     std::deque<Queued> _now, _ahead;
     std::vector<Running> _running;
     std::vector<Result> _finished;

@@ -17,9 +17,17 @@ namespace engine::svg {
 
 // The SVG at w x h (0: from the other side and the picture's aspect); null if it cannot be read.
 SDL_Surface* Rasterise(const std::string& bytes, int w, int h);
+// The cores this process may run on (1 without threads).
+int Cores();
+// A large picture (a window-sized background) that covers exactly w x h, rasterised as bands of
+// rows, on up to `threads` threads at once (the caller's among them), and joined; null when it
+// is small, or its root's size and view box do not allow an exact cut (then it is rasterised
+// whole). The cut is the same whatever the threads, so the pixels are too.
+SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int threads);
 // A sprite at exactly w x h: rasterised to cover that size, aspect kept, then stretched once.
 // aspect: the picture's width / height, or <= 0 when not known yet (then found here, and set).
-SDL_Surface* RasteriseSprite(const std::string& bytes, int w, int h, float& aspect);
+// threads: as RasteriseInBands, for a large one.
+SDL_Surface* RasteriseSprite(const std::string& bytes, int w, int h, float& aspect, int threads = 1);
 // The SVG of a white shape in the node's own units.
 std::string ShapeSource(Image::Shape shape, Vec2 size, float radius);
 // A white shape's SVG at exactly w x h.

@@ -780,7 +780,8 @@ TextureCache::Block TextureCache::MakeSprite(Source& src, const std::string& loc
     if (src.svg) {
         // Rasterised at an earlier start: its pixels, aspect and opacity are on disk.
         if (Block b = FromDisk(key, src.hash, w, h, &src.aspect); b.texture) return b;
-        surface = svg::RasteriseSprite(src.bytes, w, h, src.aspect);
+        // The frame waits for it: every core may help.
+        surface = svg::RasteriseSprite(src.bytes, w, h, src.aspect, svg::Cores());
     } else {
         SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
         surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
