@@ -101,9 +101,11 @@ float PictureAspect(const std::string& bytes) {
     return ParseRoot(bytes, root) ? static_cast<float>(root.w / root.h) : 0.0f;
 }
 
-// A window-sized picture is rasterised as this many bands of rows, on as many threads as there
-// are (the web page's one in turn): the same cut whatever the machine, so the same pixels.
-constexpr int kBands = 4;
+// A window-sized picture is rasterised as this many bands of rows, on up to kThreads threads
+// (the web page's one in turn): the same cut whatever the machine, so the same pixels. Thin
+// bands keep what is held beside the picture small (a sixteenth of it a thread).
+constexpr int kBands = 16;
+constexpr int kThreads = 4;
 constexpr int64_t kBandedPixels = 1 << 20;
 
 }  // namespace
@@ -159,7 +161,7 @@ SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int thread
     };
     // The output's pixel format is made, and held, before the threads ask for it.
     std::vector<std::thread> running;
-    for (int t = 0; t < std::clamp(threads, 1, kBands) - 1; ++t) {
+    for (int t = 0; t < std::clamp(threads, 1, kThreads) - 1; ++t) {
         try {
             running.emplace_back([&] {
                 work();
