@@ -11,8 +11,7 @@ TEST(CoveredTexturesTest, TheCoveredHomeBackgroundIsLetGoAndComesBack) {
     setup.height = 2376;
     GameHarness game(setup);
     ASSERT_TRUE(game.Started());
-    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
-    platform.SetDrawEveryFrame(true);
+    engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     engine::TextureCache& cache = platform.GetRenderer().Cache();
     const std::string background = "Sprites/UI/bg_home.svg";
     EXPECT_PLAYS(game, "until UIHome shown\nframes 2");

@@ -25,8 +25,7 @@ std::string FirstDifference(const std::vector<Uint32>& a, const std::vector<Uint
 TEST(DrawOnlyChangesTest, ThePictureAlwaysEqualsAFullRedraw) {
     GameHarness game;
     ASSERT_TRUE(game.Started());
-    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
-    platform.SetDrawEveryFrame(true);
+    engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     const engine::Renderer& renderer = platform.GetRenderer();
     const uint64_t walks = renderer.SceneWalks(), frames = renderer.FramesDrawn();
     const std::vector<std::string> steps = {
@@ -76,8 +75,7 @@ TEST(DrawOnlyChangesTest, ThePictureAlwaysEqualsAFullRedraw) {
 TEST(DrawOnlyChangesTest, TheStartPaintsNoHalfBuiltScene) {
     GameHarness game;
     ASSERT_TRUE(game.Started());
-    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
-    platform.SetDrawEveryFrame(true);
+    engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     const engine::Renderer& r = platform.GetRenderer();
     uint64_t painted = r.FramesPainted();
     int frames = 0;
@@ -96,8 +94,7 @@ TEST(DrawOnlyChangesTest, TheStartPaintsNoHalfBuiltScene) {
 TEST(DrawOnlyChangesTest, AFrameWithNothingChangedPaintsNothing) {
     GameHarness game;
     ASSERT_TRUE(game.Started());
-    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
-    platform.SetDrawEveryFrame(true);
+    engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     ASSERT_EQ(game.Play("until UIHome shown\nwait 2"), 0) << game.Output();
     const engine::Renderer& r = platform.GetRenderer();
     const uint64_t asked = r.FramesDrawn(), painted = r.FramesPainted();

@@ -15,6 +15,7 @@
 #include "ScenarioRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Node.h"
+#include "engine/platform/HeadlessPlatform.h"
 #include "engine/storage/KeyValueStore.h"
 
 // The whole game, headless, with its own data folder: tests act on it through scenario lines
@@ -93,6 +94,13 @@ public:
         return code;
     }
     const std::string& Output() const { return _output; }
+
+    // The offscreen platform, drawing every frame from now on as a window does.
+    engine::HeadlessPlatform& DrawEveryFrame() {
+        auto& platform = static_cast<engine::HeadlessPlatform&>(_app->GetPlatform());
+        platform.SetDrawEveryFrame(true);
+        return platform;
+    }
 
     // The one node whose path ends with `path` (the scenario rule), or null.
     engine::Node* Find(const std::string& path) {

@@ -17,8 +17,7 @@ TEST(IdleSleepTest, NothingPaintsBeforeTheTimeAnIdleFrameWasGiven) {
     setup.adSettings = R"({"loadDelay": 12})";  // the prompt first waits for an ad, then gives up
     GameHarness game(setup);
     ASSERT_TRUE(game.Started());
-    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
-    platform.SetDrawEveryFrame(true);
+    engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     const engine::Renderer& r = platform.GetRenderer();
     int sleeps = 0;
     // Steps `seconds` of frames without input and checks each against the last idle horizon.

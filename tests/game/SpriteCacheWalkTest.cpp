@@ -19,8 +19,7 @@ struct Pass {
 };
 
 Pass Walk(GameHarness& game, const std::string& script) {
-    auto& platform = static_cast<engine::HeadlessPlatform&>(game.App().GetPlatform());
-    platform.SetDrawEveryFrame(true);
+    engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     EXPECT_PLAYS(game, script);
     const auto stats = platform.GetRenderer().Cache().GetStats();
     return {engine::RasterDiskCache::GetStats(), stats.spriteRasterisations + stats.shapeRasterisations};
