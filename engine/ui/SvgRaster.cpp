@@ -53,20 +53,22 @@ bool ParseRoot(const std::string& bytes, Root& r) {
     // A tag in a comment before the root is not the root.
     if (at == std::string::npos || bytes.find("<!--") < at) return false;
     r.begin = at;
+    // By value: a search of a C string would also find a NUL byte, at the string's end.
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     size_t i = at + 4;
     bool haveW = false, haveH = false, haveView = false;
     while (i < bytes.size()) {
-        while (i < bytes.size() && std::strchr(" \t\r\n", bytes[i])) ++i;
+        while (i < bytes.size() && space(bytes[i])) ++i;
         if (i >= bytes.size()) return false;
         if (bytes[i] == '>') break;
         if (bytes[i] == '/') return false;  // an empty picture
         const size_t nameStart = i;
-        while (i < bytes.size() && !std::strchr(" \t\r\n=>", bytes[i])) ++i;
+        while (i < bytes.size() && !space(bytes[i]) && bytes[i] != '=' && bytes[i] != '>') ++i;
         const std::string name = bytes.substr(nameStart, i - nameStart);
-        while (i < bytes.size() && std::strchr(" \t\r\n", bytes[i])) ++i;
+        while (i < bytes.size() && space(bytes[i])) ++i;
         if (i >= bytes.size() || bytes[i] != '=') return false;
         ++i;
-        while (i < bytes.size() && std::strchr(" \t\r\n", bytes[i])) ++i;
+        while (i < bytes.size() && space(bytes[i])) ++i;
         if (i >= bytes.size() || (bytes[i] != '"' && bytes[i] != '\'')) return false;
         const char quote = bytes[i++];
         const size_t close = bytes.find(quote, i);
@@ -96,11 +98,6 @@ bool ParseRoot(const std::string& bytes, Root& r) {
     return r.vw > 0 && r.vh > 0 && std::fabs(r.vw / r.vh - r.w / r.h) <= 1e-6 * (r.w / r.h);
 }
 
-float PictureAspect(const std::string& bytes) {
-    Root root;
-    return ParseRoot(bytes, root) ? static_cast<float>(root.w / root.h) : 0.0f;
-}
-
 // A window-sized picture is rasterised as this many bands of rows, on up to kThreads threads
 // (the web page's one in turn): the same cut whatever the machine, so the same pixels. Thin
 // bands keep what is held beside the picture small (a sixteenth of it a thread).
@@ -123,7 +120,10 @@ int Cores() {
 #endif
 }
 
-SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int threads) {
+namespace {
+
+// RasteriseInBands with the root read (aspect: set to the picture's when it is banded).
+SDL_Surface* InBands(const std::string& bytes, int w, int h, int threads, float* aspect) {
     Root root;
     if (w <= 0 || h <= 0 || static_cast<int64_t>(w) * h < kBandedPixels || !ParseRoot(bytes, root)) return nullptr;
     // Only when the picture covers exactly w x h: otherwise it is stretched after, whole.
@@ -178,10 +178,17 @@ SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int thread
     (void)threads;
     for (int i = 0; i < kBands; ++i) cut(i);
 #endif
-    if (ok) return out;
-    SDL_FreeSurface(out);
-    return nullptr;
+    if (!ok) {
+        SDL_FreeSurface(out);
+        return nullptr;
+    }
+    if (aspect) *aspect = static_cast<float>(root.w / root.h);
+    return out;
 }
+
+}  // namespace
+
+SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int threads) { return InBands(bytes, w, h, threads, nullptr); }
 
 SDL_Surface* Rasterise(const std::string& bytes, int w, int h) {
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
@@ -211,8 +218,9 @@ SDL_Surface* StretchTo(SDL_Surface* s, int w, int h) {
 }
 
 SDL_Surface* RasteriseSprite(const std::string& bytes, int w, int h, float& aspect, int threads) {
-    if (SDL_Surface* banded = RasteriseInBands(bytes, w, h, threads)) {
-        if (aspect <= 0.0f) aspect = PictureAspect(bytes);
+    float found = 0.0f;
+    if (SDL_Surface* banded = InBands(bytes, w, h, threads, &found)) {
+        if (aspect <= 0.0f) aspect = found;
         return banded;
     }
     // Rasterised so that the picture covers w x h; then stretched onto it.

@@ -110,6 +110,7 @@ TEST(SvgRasterTest, WhatCannotBeCutExactlyIsRasterisedWhole) {
         {"a root in a comment first", "<!-- <svg width='10' height='22'> -->" + Background(plain), 1080, 2376},
         {"no size", Background("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 1440 3168'>"), 1080, 2376},
         {"not closed", "<svg width='1440' height='3168' viewBox='0 0 1440 3168'", 1080, 2376},
+        {"a NUL byte in the root", Background(std::string("<svg xmlns='http://www.w3.org/2000/svg'\0 width='1440' height='3168'>", 68)), 1080, 2376},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
