@@ -124,6 +124,8 @@ size_t RasterDiskCache::MaxBytes() { return Get().maxBytes; }
 
 uint64_t RasterDiskCache::Hash(std::string_view bytes) { return Fnv(bytes.data(), bytes.size()); }
 
+uint64_t RasterDiskCache::HashLarge(std::string_view bytes) { return Checksum(bytes.data(), bytes.size(), 1469598103934665603ull ^ bytes.size()); }
+
 RasterDiskCache::Stats RasterDiskCache::GetStats() { return Get().stats; }
 
 void RasterDiskCache::AddStats(const Stats& more) {

@@ -89,6 +89,8 @@ public:
     static uint32_t StoredFormat(uint32_t format);
 
     static uint64_t Hash(std::string_view bytes);
+    // The same purpose for large inputs (a font file named by its bytes): several bytes a step.
+    static uint64_t HashLarge(std::string_view bytes);
     static Stats GetStats();
     // The file of an entry (tests damage it).
     static std::filesystem::path EntryPath(uint64_t sourceHash, int w, int h);

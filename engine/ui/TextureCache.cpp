@@ -16,6 +16,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
@@ -71,6 +72,8 @@ void TextureCache::Clear() {
     _pendingText.clear();
     _known.clear();
     _fontIds.clear();
+    _fontHashes.clear();
+    _fellBack.clear();
     ++_contentGeneration;
     _letGo.clear();
     _bytes = 0;
@@ -296,6 +299,9 @@ TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const st
         aspect = &src.aspect;
     } else if (key.kind == DrawKind::Shape) {
         hash = RasterDiskCache::Hash(svg::ShapeSource(static_cast<Image::Shape>(key.variant), {key.sizeX, key.sizeY}, key.radius));
+    } else if (key.kind == DrawKind::Text) {
+        hash = TextHash(key);
+        if (!hash) return {};
     } else {
         return {};
     }
@@ -305,6 +311,7 @@ TextureCache::Block TextureCache::TintedFromDisk(const TextureKey& key, const st
     const std::string copy = entry + TintSuffix(tint);
     const Block b = FromDisk(copy, hash, key.w, key.h, aspect, &tint);
     if (!b.texture) return {};
+    if (key.kind == DrawKind::Text) ++_stats.textsFromDisk;
     root = _textures.find(entry);
     if (root == _textures.end()) {
         root = _textures.emplace(entry, Entry{}).first;
@@ -437,6 +444,8 @@ void TextureCache::BeginFrame() {
             f = _fonts.erase(f);
         }
         ForgetPrefix("T|" + it->first + "|");
+        _fontHashes.erase(it->first);
+        std::erase_if(_fellBack, [&](const auto& f) { return f.first == it->first; });
         // Read afresh next time; the old bytes stay while a font opened from them may be open.
         if (auto bytes = _fontFiles.find(it->first); bytes != _fontFiles.end()) {
             _retiredFontFiles.push_back(std::move(bytes->second));
@@ -589,6 +598,15 @@ TextureCache::Look TextureCache::LookText(const std::string& text, const std::st
     }
     auto pending = _pendingText.find(entry);
     if (pending == _pendingText.end()) {
+        // Drawn before in this font: its size is on disk, its pixels come when drawn.
+        const Known* k = nullptr;
+        if (auto found = _known.find(entry); found != _known.end()) k = &found->second;
+        else if (const uint64_t hash = TextHash(look.key)) k = PeekDisk(entry, hash, look.key.w, look.key.h, nullptr);
+        if (k) {
+            look.state = Look::State::Known;
+            look.w = k->w, look.h = k->h;
+            return look;
+        }
         SDL_Surface* surface = RenderText(look.key);
         if (!surface) return {};
         pending = _pendingText.emplace(entry, surface).first;
@@ -747,9 +765,13 @@ TextureCache::Block TextureCache::Make(const TextureKey& key, const std::string&
             if (auto pending = _pendingText.find(entry); pending != _pendingText.end()) {
                 surface = pending->second;
                 _pendingText.erase(pending);
-            } else {
-                surface = RenderText(key);
+            } else if (const uint64_t hash = TextHash(key); hash) {
+                if (Block b = FromDisk(entry, hash, key.w, key.h, nullptr); b.texture) {
+                    ++_stats.textsFromDisk;
+                    return b;
+                }
             }
+            if (!surface) surface = RenderText(key);
             return surface ? Store(entry, surface, 0) : Block{};
         }
         default: return {};
@@ -922,6 +944,7 @@ TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
         WarnOnce("font:" + location, "font \"" + location + "\" " + why + "; using Noto Sans CJK SC");
     }
     if (!font) {
+        _fellBack.insert(key);
         font = TTF_OpenFontIndex(kFallbackFontPath, pixelSize, kFallbackFontFace);
 #ifdef __EMSCRIPTEN__
         // A page has no system fonts: the built-in package's own font stands in.
@@ -966,7 +989,32 @@ SDL_Surface* TextureCache::RenderText(const TextureKey& k) {
     }
     // Glyphs are smoothed at their edges: a text block is never opaque (Store is told so).
     ++_stats.textRasterisations;
+    // Only what the font itself drew is kept: a fallback face is drawn (and warned of) afresh.
+    if (!_fellBack.count({fontLocation, k.w}))
+        if (const uint64_t hash = TextHash(k)) RasterDiskCache::Save(hash, k.w, k.h, surface, false, 0.0f);
     return surface;
+}
+
+uint64_t TextureCache::FontHash(const std::string& location) {
+    if (auto it = _fontHashes.find(location); it != _fontHashes.end()) return it->second;
+    uint64_t hash = 0;
+    if (const auto path = FileResolver::Resolve(location)) {
+        std::string bytes, why;
+        if (ReadRegularFile(*path, FileResolver::kMaxReadBytes, bytes, why)) hash = RasterDiskCache::HashLarge(bytes) | 1;
+    }
+    _fontIds.emplace(location, Identify(location));
+    return _fontHashes[location] = hash;
+}
+
+uint64_t TextureCache::TextHash(const TextureKey& k) {
+    if (!RasterDiskCache::Enabled()) return 0;
+    const uint64_t font = FontHash(*k.font);
+    if (!font) return 0;
+    // The rasteriser's version too: another may draw the same glyphs a little differently.
+    char head[128];
+    std::snprintf(head, sizeof head, "text|ttf %d.%d.%d|%016llx|%d|%d|%d|", SDL_TTF_MAJOR_VERSION, SDL_TTF_MINOR_VERSION,
+                  SDL_TTF_PATCHLEVEL, static_cast<unsigned long long>(font), k.w, k.h, k.variant);
+    return RasterDiskCache::Hash(head + *k.name) | 1;
 }
 
 void TextureCache::EvictOverBudget(uint64_t keepFrom, size_t coming, size_t limit) {

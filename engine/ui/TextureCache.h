@@ -44,6 +44,7 @@ public:
         uint64_t spriteRasterisations = 0;
         uint64_t shapeRasterisations = 0;
         uint64_t textRasterisations = 0;
+        uint64_t textsFromDisk = 0;  // text blocks read from the disk cache instead
         uint64_t tintBakes = 0;
         uint64_t turnBakes = 0;  // quarter-turned or mirrored copies made
         uint64_t evictions = 0;
@@ -278,8 +279,14 @@ private:
     Block HeldOrMade(const Look& look);
     Block MakeSprite(Source& src, const std::string& location, const std::string& entry, int w, int h, bool mayWait);
     Block MakeShape(const TextureKey& key, const std::string& entry, bool mayWait);
-    // The rasterised white text of a key, or null (no font, nothing to draw).
+    // The rasterised white text of a key, or null (no font, nothing to draw); kept in the disk
+    // cache when drawn in its own font.
     SDL_Surface* RenderText(const TextureKey& key);
+    // A text block's name in the disk cache: its font file's bytes, size, wrap, alignment and
+    // words; 0 when the font's file cannot be read (such a text is not kept on disk).
+    uint64_t TextHash(const TextureKey& key);
+    // A font file named by its bytes (read as they are: only named, never parsed); 0 if unreadable.
+    uint64_t FontHash(const std::string& location);
     // Counts a texture as drawn this frame, with its tinted copy; false when it is not held, or
     // when its own pixels were let go and the draw needs them.
     bool Touch(const std::string& key, SDL_Color tint, int quarters, bool flipped);
@@ -337,6 +344,8 @@ private:
     std::map<std::string, FontFile> _fontFiles;
     std::vector<FontFile> _retiredFontFiles;  // of files since resolved elsewhere, until Clear
     std::unordered_map<std::string, FileId> _fontIds;  // which file each font location was, by location
+    std::unordered_map<std::string, uint64_t> _fontHashes;  // FontHash, by location
+    std::set<std::pair<std::string, int>> _fellBack;  // fonts opened as the fallback face
     uint64_t _contentGeneration = 0;
     size_t _coming = 0;  // bytes of touched textures not made yet, this frame
     uint64_t _scene = 0;  // the topmost opaque cover of the window, by item hash (0: none)

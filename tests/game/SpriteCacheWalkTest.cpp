@@ -1,5 +1,6 @@
 // The sprite cache holds the whole game: after one walk through every level, drawn every frame,
-// a second walk with the same cache finds every picture on disk, rasterises none and writes none.
+// a second walk with the same cache finds every picture and text block on disk, rasterises none
+// and writes none.
 // A bound below what one pass writes, or a key that changes between starts, fails it.
 #include <fstream>
 #include <sstream>
@@ -22,7 +23,7 @@ Pass Walk(GameHarness& game, const std::string& script) {
     engine::HeadlessPlatform& platform = game.DrawEveryFrame();
     EXPECT_PLAYS(game, script);
     const auto stats = platform.GetRenderer().Cache().GetStats();
-    return {engine::RasterDiskCache::GetStats(), stats.spriteRasterisations + stats.shapeRasterisations};
+    return {engine::RasterDiskCache::GetStats(), stats.spriteRasterisations + stats.shapeRasterisations + stats.textRasterisations};
 }
 
 TEST(SpriteCacheWalkTest, ASecondWalkThroughEveryLevelFindsEveryPictureOnDisk) {

@@ -9,6 +9,7 @@
 #include "UiTestSupport.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RasterDiskCache.h"
+#include "engine/ui/Text.h"
 
 namespace {
 
@@ -18,14 +19,20 @@ using engine::RasterDiskCache;
 // One start of the program: its own engine and offscreen window drawing a sprite and a shape,
 // with the sprite cache in `folder`.
 struct Start {
-    explicit Start(const fs::path& folder, size_t maxBytes = RasterDiskCache::kDefaultMaxBytes) {
+    using Scene = std::function<void(engine::Node* canvas)>;
+    explicit Start(const fs::path& folder, size_t maxBytes = RasterDiskCache::kDefaultMaxBytes, const Scene& scene = {},
+                   std::vector<fs::path> roots = {uitest::DataDir()}) {
         engine::Log::SetStderr(false);
-        engine::FileResolver::SetSearchRoots({uitest::DataDir()});
+        engine::FileResolver::SetSearchRoots(std::move(roots));
         RasterDiskCache::SetFolder(folder, maxBytes);
         platform = std::make_unique<engine::HeadlessPlatform>();
         platform->Attach(world);
         engine::Node* canvas = world.CreateSceneNode("Canvas");
         canvas->AddComponent<engine::Canvas>();
+        if (scene) {
+            scene(canvas);
+            return;
+        }
         engine::Node* star = canvas->CreateChild("Star");
         star->SetSize({600, 600});
         star->AddComponent<engine::Image>()->SetSprite("star.svg");
@@ -68,6 +75,60 @@ TEST(RasterDiskCacheTest, ASecondStartDrawsTheSamePixelsWithoutRasterising) {
     EXPECT_EQ(second.Stats().spriteRasterisations, 0u);
     EXPECT_EQ(second.Stats().shapeRasterisations, 0u);
     EXPECT_EQ(RasterDiskCache::GetStats().hits, 2u);
+}
+
+// Texts drawn in their own font are kept like pictures: the next start draws the same pixels
+// without opening the font. Another font file under the same name draws afresh; a text the
+// fallback face drew (its font missing) is never kept, so it is drawn (and warned of) each start.
+TEST(RasterDiskCacheTest, TextsInTheirOwnFontComeFromDiskNextStart) {
+    TempDir package("bp-raster-font"), folder("bp-raster");
+    fs::create_directories(package.Path() / "Fonts");
+    const fs::path built = fs::path(BP_BINARY_DIR);
+    fs::copy_file(built / "DefaultPackage/Fonts/GameFont.otf", package.Path() / "Fonts/GameFont.otf");
+    const Start::Scene texts = [](engine::Node* canvas) {
+        engine::Node* white = canvas->CreateChild("White");
+        white->SetSize({1200, 300});
+        auto* title = white->AddComponent<engine::Text>();
+        title->SetText("第1关");
+        title->SetFontSize(150);
+        engine::Node* tinted = canvas->CreateChild("Tinted");
+        tinted->SetLocalPosition({0, -600, 0});
+        tinted->SetSize({1000, 600});
+        auto* line = tinted->AddComponent<engine::Text>();
+        line->SetText("开始游戏 开始游戏 开始游戏");
+        line->SetFontSize(90);
+        line->SetColor({0.55f, 0.35f, 0.2f, 1});
+    };
+    const std::vector<fs::path> roots = {package.Path(), uitest::DataDir()};
+    std::vector<Uint32> cold;
+    {
+        Start first(folder.Path(), RasterDiskCache::kDefaultMaxBytes, texts, roots);
+        cold = first.Draw();
+        EXPECT_EQ(first.Stats().textRasterisations, 2u);
+        EXPECT_EQ(RasterDiskCache::GetStats().written, 2u);
+    }
+    {
+        Start second(folder.Path(), RasterDiskCache::kDefaultMaxBytes, texts, roots);
+        EXPECT_EQ(second.Draw(), cold) << "the same pixels, white and tinted";
+        EXPECT_EQ(second.Stats().textRasterisations, 0u);
+        EXPECT_EQ(second.Stats().textsFromDisk, 2u);
+    }
+    // Another font under the same name: drawn from its own bytes.
+    fs::copy_file(built / "Builtin/Fonts/BuiltinFont.otf", package.Path() / "Fonts/GameFont.otf", fs::copy_options::overwrite_existing);
+    {
+        Start third(folder.Path(), RasterDiskCache::kDefaultMaxBytes, texts, roots);
+        EXPECT_NE(third.Draw(), cold);
+        EXPECT_EQ(third.Stats().textRasterisations, 2u);
+        EXPECT_EQ(third.Stats().textsFromDisk, 0u);
+    }
+    // No font file at all: the fallback face draws, and nothing of it is kept.
+    TempDir fellBack("bp-raster");
+    for (int run = 0; run < 2; ++run) {
+        Start start(fellBack.Path(), RasterDiskCache::kDefaultMaxBytes, texts);
+        start.Draw();
+        EXPECT_EQ(start.Stats().textRasterisations, 2u) << "run " << run;
+        EXPECT_TRUE(fellBack.Entries().empty());
+    }
 }
 
 // Every way an entry can be damaged on disk: it is deleted and rebuilt, and never drawn.
