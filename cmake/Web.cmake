@@ -32,8 +32,11 @@ target_link_libraries(PkgConfig::SDL2 INTERFACE
 # The list goes through a response file: CMake and ninja mangle the '$' of their names.
 file(WRITE ${CMAKE_BINARY_DIR}/sdl2-js-funcs.rsp "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']\n")
 target_link_options(PkgConfig::SDL2 INTERFACE "@${CMAKE_BINARY_DIR}/sdl2-js-funcs.rsp")
-# The native build takes only SDL_mixer's headers (it opens the library by name); here it is linked in above.
+# The native build takes only SDL_mixer's, SDL_ttf's and SDL_image's headers (it opens the
+# libraries by name); here they are linked in above.
 add_library(SDL2_mixer::headers INTERFACE IMPORTED)
+add_library(SDL2_pictures::headers INTERFACE IMPORTED)
+add_library(PkgConfig::SDL2_PICTURES INTERFACE IMPORTED)
 
 add_library(box2d::box2d STATIC IMPORTED)
 set_target_properties(box2d::box2d PROPERTIES IMPORTED_LOCATION ${BP_WEB_DEPS}/lib/libbox2d.a

@@ -29,6 +29,18 @@ add_test(NAME program.version_help_and_bad_option
     done" sh $<TARGET_FILE:game> ${BP_PROGRAM} ${PROJECT_VERSION})
 set_tests_properties(program.version_help_and_bad_option PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 30)
 
+# A warm start (the sprite cache of the run before) draws its pictures and texts from the cache:
+# SDL_image and SDL_ttf, with the libraries they bring, are never loaded. The cold start before
+# it loads both, which shows the loader's log names them.
+add_test(NAME program.warm_start_loads_no_picture_or_font_library
+  COMMAND sh -c "d=$(mktemp -d) || exit 1; trap 'rm -rf \"$d\"' EXIT; \
+    libs='file=[^ ]*(SDL2_ttf|SDL2_image)'; \
+    cold=$(LD_DEBUG=files \"$1\" --headless --draw --data-dir \"$d\" 2>&1 >/dev/null) || { echo 'cold start failed'; exit 1; }; \
+    test \"$(printf '%s\\n' \"$cold\" | grep -cE \"$libs\")\" -ge 2 || { echo 'the cold start did not load both'; exit 1; }; \
+    warm=$(LD_DEBUG=files \"$1\" --headless --draw --data-dir \"$d\" 2>&1 >/dev/null) || { echo 'warm start failed'; exit 1; }; \
+    loaded=$(printf '%s\\n' \"$warm\" | grep -E \"$libs\"); test -z \"$loaded\" || { echo \"a warm start loaded: $loaded\"; exit 1; }" sh $<TARGET_FILE:game>)
+set_tests_properties(program.warm_start_loads_no_picture_or_font_library PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 60)
+
 # The Debian package passes lintian without errors: section games with the program in
 # /usr/games, stripped, with a copyright file, a changelog and a long description. Made from the
 # installed tree of this build into a folder of its own. (Not in the sanitizer build: lintian
@@ -42,7 +54,12 @@ if(NOT BP_SANITIZE AND NOT BP_TSAN)
       mkdir \"$out/x\" && dpkg-deb -x \"$deb\" \"$out/x\" || exit 1; \
       test -x \"$out/x/usr/games/$2\" || { echo \"no usr/games/$2\"; exit 1; }; \
       ! readelf -S \"$out/x/usr/games/$2\" | grep -qE '[.](symtab|debug_info)' || { echo 'not stripped'; exit 1; }; \
-      dpkg-deb -f \"$deb\" Section | grep -qx games || { echo 'section is not games'; exit 1; }" sh ${CMAKE_BINARY_DIR} ${BP_PROGRAM})
+      dpkg-deb -f \"$deb\" Section | grep -qx games || { echo 'section is not games'; exit 1; }; \
+      deps=$(dpkg-deb -f \"$deb\" Depends); \
+      for p in libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libsdl2-2.0-0; do \
+        printf '%s\\n' \"$deps\" | grep -q \"$p\" || { echo \"Depends lacks $p: $deps\"; exit 1; }; \
+      done; \
+      ! readelf -d \"$out/x/usr/games/$2\" | grep -qE 'NEEDED.*(SDL2_ttf|SDL2_image)' || { echo 'links SDL_ttf or SDL_image, loaded before main'; exit 1; }" sh ${CMAKE_BINARY_DIR} ${BP_PROGRAM})
   set_tests_properties(install.debian_package_is_lintian_clean PROPERTIES ENVIRONMENT "${BP_TEST_ENV}" TIMEOUT 120
     RESOURCE_LOCK install_tree)
 endif()

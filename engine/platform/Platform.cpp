@@ -1,7 +1,5 @@
 #include "engine/platform/Platform.h"
 
-#include <SDL_image.h>
-#include <SDL_ttf.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -11,21 +9,17 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/core/Screen.h"
+#include "engine/ui/ImageLibrary.h"
 
 namespace engine {
 
-Platform::Platform() {
-    // Text needs the font library whatever the backend; it counts its users.
-    _ttf = TTF_Init() == 0;
-    if (!_ttf) Log::Error("platform", std::string("SDL_ttf cannot start: ") + TTF_GetError());
-    IMG_Init(IMG_INIT_PNG);
-}
+// SDL_ttf and SDL_image are loaded by the texture cache when it first needs them.
+Platform::Platform() = default;
 
 Platform::~Platform() {
     Detach();
     // Subclasses free their renderer first; this is a fallback.
     _renderer.reset();
-    if (_ttf) TTF_Quit();
 }
 
 void Platform::UseRenderer(SDL_Renderer* renderer) {
@@ -155,7 +149,8 @@ void Platform::RunLoop(std::function<void()> frame, std::function<void()> done) 
 }
 
 bool Platform::SavePng(SDL_Surface* surface, const std::string& path) {
-    if (!surface || IMG_SavePNG(surface, path.c_str()) != 0) {
+    const ImageLibrary* img = ImageLibrary::Get();
+    if (!surface || !img || img->SavePng(surface, path.c_str()) != 0) {
         Log::Error("platform", "screenshot " + path + " failed: " + IMG_GetError());
         return false;
     }

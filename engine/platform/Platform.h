@@ -93,7 +93,6 @@ private:
     SDL_FingerID _finger = 0;
     bool _fingerDown = false;
     bool _quit = false;
-    bool _ttf = false;
     bool _pictureWorker = false;
 };
 

@@ -9,7 +9,7 @@
 #include "engine/core/Screen.h"
 #include "engine/platform/WindowPlacement.h"
 
-#include <SDL_image.h>
+#include "engine/ui/ImageLibrary.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -146,7 +146,9 @@ void SdlWindowPlatform::SavePlacement() {
 
 bool SdlWindowPlatform::SetIcon(const std::string& imageFile) {
     if (!_window) return false;
-    SDL_Surface* icon = IMG_Load(imageFile.c_str());
+    const ImageLibrary* img = ImageLibrary::Get();
+    SDL_RWops* file = img ? SDL_RWFromFile(imageFile.c_str(), "rb") : nullptr;
+    SDL_Surface* icon = file ? img->LoadRw(file, 1) : nullptr;
     if (!icon) {
         Log::Warning("platform", "window icon " + imageFile + " cannot be read: " + IMG_GetError());
         return false;

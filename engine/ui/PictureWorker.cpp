@@ -1,7 +1,5 @@
 #include "engine/ui/PictureWorker.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <utility>
 
@@ -197,7 +195,7 @@ PictureWorker::Result PictureWorker::Run(const Job& job, int bandThreads) {
                              : nullptr;
     r.aspect = aspect;
     if (!s) {
-        r.error = IMG_GetError();
+        r.error = SDL_GetError();
         return r;
     }
     r.ok = true;

@@ -1,6 +1,7 @@
 #include "engine/ui/SvgRaster.h"
 
-#include <SDL_image.h>
+#include "engine/ui/ImageLibrary.h"
+
 
 #include <algorithm>
 #include <atomic>
@@ -102,7 +103,7 @@ bool ParseRoot(const std::string& bytes, Root& r) {
 // (the web page's one in turn): the same cut whatever the machine, so the same pixels. Thin
 // bands keep what is held beside the picture small (a sixteenth of it a thread).
 constexpr int kBands = 16;
-constexpr int kThreads = 4;
+[[maybe_unused]] constexpr int kThreads = 4;  // not read by the page, which has no threads
 constexpr int64_t kBandedPixels = 1 << 20;
 
 }  // namespace
@@ -191,9 +192,11 @@ SDL_Surface* InBands(const std::string& bytes, int w, int h, int threads, float*
 SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int threads) { return InBands(bytes, w, h, threads, nullptr); }
 
 SDL_Surface* Rasterise(const std::string& bytes, int w, int h) {
+    const ImageLibrary* img = ImageLibrary::Get();
+    if (!img) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!rw) return nullptr;
-    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, w, h);
+    SDL_Surface* s = img->LoadSizedSvgRw(rw, w, h);
     SDL_RWclose(rw);
     return s;
 }

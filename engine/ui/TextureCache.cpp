@@ -8,8 +8,6 @@
 //   7. The worker: SetWorker, HandOver, Land, StartWarmups, StartFlights, Abandon
 #include "engine/ui/TextureCache.h"
 
-#include <SDL_image.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -20,6 +18,8 @@
 #include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
+#include "engine/ui/FontLibrary.h"
+#include "engine/ui/ImageLibrary.h"
 #include "engine/ui/RasterDiskCache.h"
 #include "engine/ui/SvgRaster.h"
 #include "engine/ui/TextLayout.h"
@@ -78,7 +78,7 @@ void TextureCache::Clear() {
     _letGo.clear();
     _bytes = 0;
     for (auto& [key, f] : _fonts)
-        if (f) TTF_CloseFont(f);
+        if (f) FontLibrary::Get()->CloseFont(f);
     _fonts.clear();
     _fontFiles.clear();  // only once no font reads them
     _retiredFontFiles.clear();
@@ -440,7 +440,7 @@ void TextureCache::BeginFrame() {
                 ++f;
                 continue;
             }
-            if (f->second) TTF_CloseFont(f->second);
+            if (f->second) FontLibrary::Get()->CloseFont(f->second);
             f = _fonts.erase(f);
         }
         ForgetPrefix("T|" + it->first + "|");
@@ -805,8 +805,9 @@ TextureCache::Block TextureCache::MakeSprite(Source& src, const std::string& loc
         // The frame waits for it: every core may help.
         surface = svg::RasteriseSprite(src.bytes, w, h, src.aspect, svg::Cores());
     } else {
-        SDL_RWops* rw = SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size()));
-        surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
+        const ImageLibrary* img = ImageLibrary::Get();
+        SDL_RWops* rw = img ? SDL_RWFromConstMem(src.bytes.data(), static_cast<int>(src.bytes.size())) : nullptr;
+        surface = rw ? img->LoadRw(rw, 1) : nullptr;
     }
     if (!surface) {
         src.missing = true;
@@ -928,12 +929,14 @@ const std::string* TextureCache::FontBytes(const std::string& location, std::str
 TTF_Font* TextureCache::OpenFont(const std::string& bytes, int pixelSize) {
     // The font reads its file lazily: the bytes stay in _fontFiles until the font is closed.
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    return rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr;
+    return rw ? FontLibrary::Get()->OpenFontRW(rw, 1, pixelSize) : nullptr;
 }
 
 TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     const auto key = std::make_pair(location, pixelSize);
     if (auto it = _fonts.find(key); it != _fonts.end()) return it->second;
+    const FontLibrary* ttf = FontLibrary::Get();
+    if (!ttf) return nullptr;
     TTF_Font* font = nullptr;
     _fontIds.emplace(location, Identify(location));
     std::string why;
@@ -945,7 +948,7 @@ TTF_Font* TextureCache::Font(const std::string& location, int pixelSize) {
     }
     if (!font) {
         _fellBack.insert(key);
-        font = TTF_OpenFontIndex(kFallbackFontPath, pixelSize, kFallbackFontFace);
+        font = ttf->OpenFontIndex(kFallbackFontPath, pixelSize, kFallbackFontFace);
 #ifdef __EMSCRIPTEN__
         // A page has no system fonts: the built-in package's own font stands in.
         if (!font)
@@ -964,10 +967,11 @@ SDL_Surface* TextureCache::RenderText(const TextureKey& k) {
     const auto align = static_cast<Text::Align>(k.variant);
     TTF_Font* font = Font(fontLocation, k.w);
     if (!font) return nullptr;
-    const auto lines = TextLayout::BreakLines(text, wrapWidth, [font](std::string_view s) {
+    const FontLibrary* ttf = FontLibrary::Get();
+    const auto lines = TextLayout::BreakLines(text, wrapWidth, [font, ttf](std::string_view s) {
         if (s.empty()) return 0;
         int w = 0, h = 0;
-        TTF_SizeUTF8(font, std::string(s).c_str(), &w, &h);
+        ttf->SizeUTF8(font, std::string(s).c_str(), &w, &h);
         return w;
     });
     std::string joined;
@@ -979,10 +983,10 @@ SDL_Surface* TextureCache::RenderText(const TextureKey& k) {
         any = any || !lines[i].empty();
     }
     if (!any) return nullptr;
-    TTF_SetFontWrappedAlign(font, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
+    ttf->SetFontWrappedAlign(font, align == Text::Align::Left    ? TTF_WRAPPED_ALIGN_LEFT
                                   : align == Text::Align::Right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                 : TTF_WRAPPED_ALIGN_CENTER);
-    SDL_Surface* surface = TTF_RenderUTF8_Blended_Wrapped(font, joined.c_str(), SDL_Color{255, 255, 255, 255}, 0);
+    SDL_Surface* surface = ttf->RenderUTF8BlendedWrapped(font, joined.c_str(), SDL_Color{255, 255, 255, 255}, 0);
     if (!surface) {
         WarnOnce("text:" + fontLocation, std::string("text cannot be drawn: ") + TTF_GetError());
         return nullptr;
