@@ -24,6 +24,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/HeadlessPlatform.h"
+#include "engine/platform/PixelMemory.h"
 #include "engine/platform/SdlWindowPlatform.h"
 #include "engine/platform/WindowPlacement.h"
 #include "engine/storage/CacheFolder.h"
@@ -151,6 +152,9 @@ bool GameApp::Start(std::string& error) {
     if (_options.headless) {
         const int w = _options.width ? _options.width : engine::HeadlessPlatform::kDefaultWidth;
         const int h = _options.height ? _options.height : engine::HeadlessPlatform::kDefaultHeight;
+        // The offscreen window's pixels and, drawn, the background's texture, made present while
+        // the rest starts.
+        engine::PixelMemory::Reserve(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, _options.draw ? 2 : 1);
         auto offscreen = std::make_unique<engine::HeadlessPlatform>(w, h);
         offscreen->SetDrawEveryFrame(_options.draw);
         _platform = std::move(offscreen);
@@ -174,6 +178,8 @@ bool GameApp::Start(std::string& error) {
     _platform->GetRenderer().SetClearColor({0.965f, 0.867f, 0.706f, 1.0f});
     _platform->SetPictureWorker(_options.asyncPictures.value_or(!_options.headless));
     _platform->Attach(*_engine);
+    // A window's own pixels are made by the system; the background's texture still comes.
+    if (_window) engine::PixelMemory::Reserve(static_cast<size_t>(engine::Screen::Width()) * static_cast<size_t>(engine::Screen::Height()) * 4, 1);
     // The sprite cache once the window's size is known: room on disk for one pass through the
     // game at that size, so a second pass rasterises nothing.
     engine::RasterDiskCache::Install(_engine->Services(), startup.rasterCacheFolder,

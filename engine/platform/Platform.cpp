@@ -9,6 +9,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/core/Screen.h"
+#include "engine/platform/PixelMemory.h"
 #include "engine/ui/ImageLibrary.h"
 
 namespace engine {
@@ -48,7 +49,11 @@ void Platform::Attach(Engine& engine) {
         Input::BeginFrame();
     }));
     _hooks.push_back(engine.AddHook(FrameStep::Pointer, [this] { _router.Route(); }));
-    _hooks.push_back(engine.AddHook(FrameStep::Draw, [this] { DrawStep(); }));
+    _hooks.push_back(engine.AddHook(FrameStep::Draw, [this] {
+        DrawStep();
+        // Two seconds in, the start is over: what it did not take of the reserve goes back.
+        if (++_frames == kStartFrames) PixelMemory::ReleaseReserve();
+    }));
 }
 
 void Platform::Detach() {

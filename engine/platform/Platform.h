@@ -94,6 +94,8 @@ private:
     bool _fingerDown = false;
     bool _quit = false;
     bool _pictureWorker = false;
+    static constexpr uint64_t kStartFrames = 120;
+    uint64_t _frames = 0;
 };
 
 }  // namespace engine
