@@ -5,11 +5,15 @@
 #include <cstdlib>
 
 #include "engine/core/Engine.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/FileResolver.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/platform/WindowPlacement.h"
 
 #include "engine/ui/ImageLibrary.h"
+#include "engine/ui/RasterDiskCache.h"
+#include "engine/ui/SvgRaster.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -17,6 +21,31 @@
 #endif
 
 namespace engine {
+
+namespace {
+// An SVG icon is drawn at this size (the game's own is drawn at it) and kept in the sprite cache
+// like any picture: a warm start opens no image library for it.
+constexpr int kIconSide = 64;
+
+SDL_Surface* IconPixels(const std::string& file, std::string& error) {
+    std::string bytes;
+    if (!ReadRegularFile(file, FileResolver::kMaxReadBytes, bytes, error)) return nullptr;
+    const bool svg = file.size() >= 4 && SDL_strcasecmp(file.c_str() + file.size() - 4, ".svg") == 0;
+    SDL_Surface* icon = nullptr;
+    if (svg) {
+        const uint64_t hash = RasterDiskCache::Hash(bytes);
+        if (RasterDiskCache::Enabled()) icon = RasterDiskCache::Load(hash, kIconSide, kIconSide).surface;
+        if (icon) return icon;
+        icon = svg::Rasterise(bytes, kIconSide, kIconSide);
+        if (icon) RasterDiskCache::Save(hash, kIconSide, kIconSide, icon, false, 0.0f);
+    } else if (const ImageLibrary* img = ImageLibrary::Get()) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+        icon = rw ? img->LoadRw(rw, 1) : nullptr;
+    }
+    if (!icon) error = SDL_GetError();
+    return icon;
+}
+}  // namespace
 
 SdlWindowPlatform::SdlWindowPlatform(int width, int height, const char* title) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -146,11 +175,10 @@ void SdlWindowPlatform::SavePlacement() {
 
 bool SdlWindowPlatform::SetIcon(const std::string& imageFile) {
     if (!_window) return false;
-    const ImageLibrary* img = ImageLibrary::Get();
-    SDL_RWops* file = img ? SDL_RWFromFile(imageFile.c_str(), "rb") : nullptr;
-    SDL_Surface* icon = file ? img->LoadRw(file, 1) : nullptr;
+    std::string error;
+    SDL_Surface* icon = IconPixels(imageFile, error);
     if (!icon) {
-        Log::Warning("platform", "window icon " + imageFile + " cannot be read: " + IMG_GetError());
+        Log::Warning("platform", "window icon " + imageFile + " cannot be read: " + error);
         return false;
     }
     SDL_SetWindowIcon(_window, icon);
