@@ -8,6 +8,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/ui/BarFill.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -84,8 +85,7 @@ RewardVideoLayer* RewardVideoLayer::Open(const AdSettings& settings, Report repo
             52.0f, {1.0f, 1.0f, 1.0f, 1.0f}, settings.videoFont);
 
     Node* bar = AddBox(root, "Progress", {0.0f, -1350.0f}, {1200.0f, 36.0f}, {1.0f, 1.0f, 1.0f, 0.2f}, Image::Shape::Rounded, 18.0f);
-    Node* fill = AddBox(bar, "Fill", {-600.0f, 0.0f}, {0.0f, 36.0f}, {1.0f, 0.76f, 0.23f, 1.0f}, Image::Shape::Rounded, 18.0f);
-    fill->SetSize({0.0f, 36.0f});
+    BarFill::Make(bar, {1.0f, 0.76f, 0.23f, 1.0f});
 
     Node* close = AddBox(root, "CloseButton", {580.0f, 1400.0f}, {140.0f, 140.0f}, {0.0f, 0.0f, 0.0f, 0.45f}, Image::Shape::Circle);
     close->GetComponent<Image>()->SetRaycastTarget(true);
@@ -147,10 +147,7 @@ void RewardVideoLayer::Animate() {
         }
     }
     const float done = std::clamp(t / length, 0.0f, 1.0f);
-    if (Node* fill = root->Find("Progress/Fill")) {
-        fill->SetSize({1200.0f * done, 36.0f});
-        fill->SetLocalPosition({-600.0f + 600.0f * done, 0.0f, 0.0f});
-    }
+    if (Node* bar = root->Find("Progress")) BarFill::Show(bar, done);
     if (Node* label = root->Find("Countdown/Text")) {
         const int left = static_cast<int>(std::ceil(std::max(length - t, 0.0f)));
         label->GetComponent<Text>()->SetText(_finished ? _settings.rewardedText : Countdown(_settings.countdownText, left));

@@ -9,6 +9,7 @@
 #include "EventDefine/UserEventDefine.h"
 #include "Tool/BindClick.h"
 #include "engine/core/Time.h"
+#include "engine/ui/BarFill.h"
 #include "engine/ui/Text.h"
 
 namespace {
@@ -40,14 +41,7 @@ void PatchWindow::Awake() {
 
 // The fill grows from the bar's left end.
 void PatchWindow::ShowProgress() {
-    engine::Node* fill = GetNode()->Find("Progress/Bar/Fill");
-    if (!fill || !fill->Parent()) return;
-    const float full = fill->Parent()->Size().x;
-    const float width = full * _progress;
-    fill->SetSize({width, fill->Size().y});
-    auto p = fill->LocalPosition();
-    fill->SetLocalPosition({-(full - width) * 0.5f, p.y, p.z});
-    fill->SetActive(width > 0.5f);
+    if (engine::Node* bar = GetNode()->Find("Progress/Bar")) engine::BarFill::Show(bar, _progress);
 }
 
 void PatchWindow::SetStatus(const std::string& text) {
