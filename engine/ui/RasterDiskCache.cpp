@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string_view>
 
 #include <unistd.h>
@@ -371,10 +373,34 @@ void RasterDiskCache::SaveAt(const Place& place, uint64_t sourceHash, int w, int
         return;
     }
     ++stats.written;
-    Trim(place);
+    Trim(place, sizeof hd + hd.packed);
 }
 
-void RasterDiskCache::Trim(const Place& s) {
+namespace {
+// What each folder holds, as last counted plus what this process has written since: the folder
+// is counted again only when that may pass its bound, not at every entry written (a walk of the
+// game writes some 280, and counting lists them all). Shared by the main thread and the picture
+// worker's threads.
+struct Tally {
+    bool known = false;
+    uintmax_t bytes = 0;
+};
+std::mutex g_tallyMutex;
+std::map<std::string, Tally> g_tallies;
+}  // namespace
+
+void RasterDiskCache::Trim(const Place& s, uintmax_t added) {
+    std::lock_guard lock(g_tallyMutex);
+    Tally& tally = g_tallies[s.folder.string()];
+    if (tally.known && tally.bytes + added <= s.maxBytes) {
+        tally.bytes += added;
+        return;
+    }
+    tally.bytes = TrimNow(s);
+    tally.known = true;
+}
+
+uintmax_t RasterDiskCache::TrimNow(const Place& s) {
     struct File {
         fs::path path;
         uintmax_t size;
@@ -391,13 +417,14 @@ void RasterDiskCache::Trim(const Place& s) {
         files.push_back({e.path(), size, e.last_write_time(fe)});
         total += size;
     }
-    if (total <= s.maxBytes) return;
+    if (total <= s.maxBytes) return total;
     std::sort(files.begin(), files.end(), [](const File& a, const File& b) { return a.time < b.time; });
     // The newest entry stays even when it alone is over the budget: it is the one being drawn.
     for (size_t i = 0; i + 1 < files.size() && total > s.maxBytes; ++i) {
         std::error_code re;
         if (fs::remove(files[i].path, re)) total -= files[i].size;
     }
+    return total;
 }
 
 }  // namespace engine

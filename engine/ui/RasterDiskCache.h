@@ -106,7 +106,11 @@ private:
     static State& Get();
     static void Open(State& s, const std::filesystem::path& folder, size_t maxBytes);
     static std::filesystem::path EntryPathIn(const std::filesystem::path& folder, uint64_t sourceHash, int w, int h);
-    static void Trim(const Place& place);
+    // After an entry of `added` bytes is written: the oldest entries go while the folder is over
+    // its bound, the folder being listed only when what it holds may pass it.
+    static void Trim(const Place& place, uintmax_t added);
+    // Lists the folder and trims it to its bound; what it holds after.
+    static uintmax_t TrimNow(const Place& place);
 };
 
 }  // namespace engine
