@@ -14,7 +14,7 @@
 
 namespace engine {
 
-// SDL_ttf and SDL_image are loaded by the texture cache when it first needs them.
+// SDL_ttf and SDL_image are opened when first needed (a text, a picture, a screenshot).
 Platform::Platform() = default;
 
 Platform::~Platform() {
