@@ -22,7 +22,8 @@ constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE
 namespace engine {
 
 namespace {
-constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
+// The page has no madvise: the hooks and the huge page size go unused there.
+[[maybe_unused]] constexpr uintptr_t kHugePage = uintptr_t{2} << 20;
 
 // The reserve: a few window-sized blocks mapped at the start, their pages made present by a
 // thread of their own while the main thread starts, each handed whole to one large allocation
@@ -69,7 +70,7 @@ void* Malloc(size_t bytes) {
     return p;
 }
 
-void* Calloc(size_t count, size_t size) {
+[[maybe_unused]] void* Calloc(size_t count, size_t size) {
     // A reserve block was never written: zero already.
     if (size && count <= SIZE_MAX / size)
         if (void* r = FromReserve(count * size)) return r;
@@ -89,7 +90,7 @@ void Free(void* block) {
     std::free(block);
 }
 
-void* Realloc(void* block, size_t bytes) {
+[[maybe_unused]] void* Realloc(void* block, size_t bytes) {
     if (ReserveBlock(block) >= 0) {
         if (bytes <= g_reserve.block) return block;
         void* p = Malloc(bytes);
