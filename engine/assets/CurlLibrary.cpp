@@ -39,10 +39,7 @@ private:
         auto lib = SharedLibrary::Open({file.c_str()}, error);
         if (!lib) return false;
         CurlLibrary c;
-        const char* missing = nullptr;
-        auto bind = [&](const char* name, auto& fn) {
-            if (!missing && !lib->Bind(name, fn)) missing = name;
-        };
+        SharedLibrary::Binder bind(*lib);
         bind("curl_version_info", c.versionInfo);
         bind("curl_global_init", c.globalInit);
         bind("curl_global_cleanup", c.globalCleanup);
@@ -63,10 +60,7 @@ private:
         bind("curl_url_get", c.urlGet);
         bind("curl_url_cleanup", c.urlCleanup);
         bind("curl_free", c.free);
-        if (missing) {
-            error = file + " has no " + missing;
-            return false;
-        }
+        if (!bind.Complete(error)) return false;
         const curl_version_info_data* v = c.versionInfo(CURLVERSION_NOW);
         if (!v || v->version_num < CurlLibrary::kOldestVersion) {
             error = file + " is libcurl " + (v && v->version ? v->version : "of an unknown version") + ", older than 7.85.0";

@@ -24,13 +24,9 @@ std::unique_ptr<MixerLibrary> MixerLibrary::Load(std::string& error) {
 #else
     mixer->Library = SharedLibrary::Open({FileName}, error);
     if (!mixer->Library) return nullptr;
-    const SharedLibrary& lib = *mixer->Library;
     // Mix_PlayChannel and Mix_LoadWAV are macros in older 2.x releases: their underlying functions
     // exist in every one.
-    const char* missing = nullptr;
-    auto bind = [&](const char* name, auto*& fn) {
-        if (!missing && !lib.Bind(name, fn)) missing = name;
-    };
+    SharedLibrary::Binder bind(*mixer->Library);
     bind("Mix_OpenAudio", mixer->OpenAudio);
     bind("Mix_CloseAudio", mixer->CloseAudio);
     bind("Mix_AllocateChannels", mixer->AllocateChannels);
@@ -39,10 +35,7 @@ std::unique_ptr<MixerLibrary> MixerLibrary::Load(std::string& error) {
     bind("Mix_PlayChannelTimed", mixer->PlayChannelTimed);
     bind("Mix_HaltChannel", mixer->HaltChannel);
     bind("Mix_Volume", mixer->Volume);
-    if (missing) {
-        error = lib.Name() + " has no " + missing;
-        return nullptr;
-    }
+    if (!bind.Complete(error)) return nullptr;
 #endif
     return mixer;
 }

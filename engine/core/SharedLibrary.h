@@ -26,6 +26,27 @@ public:
     }
     const std::string& Name() const { return _name; }
 
+    // Binds a table of functions one by one, stopping at the first the library lacks:
+    //   SharedLibrary::Binder bind(lib);  bind("f", table.f);  ...  if (!bind.Complete(error)) ...
+    class Binder {
+    public:
+        explicit Binder(const SharedLibrary& lib) : _lib(lib) {}
+        template <class F>
+        void operator()(const char* name, F*& fn) {
+            if (!_missing && !_lib.Bind(name, fn)) _missing = name;
+        }
+        // True when every function was found; false with `error` naming the library and the first missing.
+        bool Complete(std::string& error) const {
+            if (!_missing) return true;
+            error = _lib.Name() + " has no " + _missing;
+            return false;
+        }
+
+    private:
+        const SharedLibrary& _lib;
+        const char* _missing = nullptr;
+    };
+
 private:
     SharedLibrary(void* handle, std::string name) : _handle(handle), _name(std::move(name)) {}
     [[maybe_unused]] void* _handle;  // unused on the web build

@@ -22,11 +22,7 @@ std::unique_ptr<FontLibrary> FontLibrary::Load(std::string& error) {
 #else
     ttf->Library = SharedLibrary::Open({FileName}, error);
     if (!ttf->Library) return nullptr;
-    const SharedLibrary& lib = *ttf->Library;
-    const char* missing = nullptr;
-    auto bind = [&](const char* name, auto*& fn) {
-        if (!missing && !lib.Bind(name, fn)) missing = name;
-    };
+    SharedLibrary::Binder bind(*ttf->Library);
     bind("TTF_Init", ttf->Init);
     bind("TTF_OpenFontRW", ttf->OpenFontRW);
     bind("TTF_OpenFontIndex", ttf->OpenFontIndex);
@@ -34,10 +30,7 @@ std::unique_ptr<FontLibrary> FontLibrary::Load(std::string& error) {
     bind("TTF_SizeUTF8", ttf->SizeUTF8);
     bind("TTF_SetFontWrappedAlign", ttf->SetFontWrappedAlign);
     bind("TTF_RenderUTF8_Blended_Wrapped", ttf->RenderUTF8BlendedWrapped);
-    if (missing) {
-        error = lib.Name() + " has no " + missing;
-        return nullptr;
-    }
+    if (!bind.Complete(error)) return nullptr;
 #endif
     return ttf;
 }

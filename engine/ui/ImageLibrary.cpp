@@ -19,19 +19,12 @@ std::unique_ptr<ImageLibrary> ImageLibrary::Load(std::string& error) {
 #else
     img->Library = SharedLibrary::Open({FileName}, error);
     if (!img->Library) return nullptr;
-    const SharedLibrary& lib = *img->Library;
-    const char* missing = nullptr;
-    auto bind = [&](const char* name, auto*& fn) {
-        if (!missing && !lib.Bind(name, fn)) missing = name;
-    };
+    SharedLibrary::Binder bind(*img->Library);
     bind("IMG_Init", img->Init);
     bind("IMG_LoadSizedSVG_RW", img->LoadSizedSvgRw);
     bind("IMG_Load_RW", img->LoadRw);
     bind("IMG_SavePNG", img->SavePng);
-    if (missing) {
-        error = lib.Name() + " has no " + missing;
-        return nullptr;
-    }
+    if (!bind.Complete(error)) return nullptr;
 #endif
     return img;
 }
