@@ -30,9 +30,8 @@ constexpr int kIconSide = 64;
 SDL_Surface* IconPixels(const std::string& file, std::string& error) {
     std::string bytes;
     if (!ReadRegularFile(file, FileResolver::kMaxReadBytes, bytes, error)) return nullptr;
-    const bool svg = file.size() >= 4 && SDL_strcasecmp(file.c_str() + file.size() - 4, ".svg") == 0;
     SDL_Surface* icon = nullptr;
-    if (svg) {
+    if (svg::IsSvgName(file)) {
         const uint64_t hash = RasterDiskCache::Hash(bytes);
         if (RasterDiskCache::Enabled()) icon = RasterDiskCache::Load(hash, kIconSide, kIconSide).surface;
         if (icon) return icon;

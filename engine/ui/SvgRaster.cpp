@@ -191,6 +191,8 @@ SDL_Surface* InBands(const std::string& bytes, int w, int h, int threads, float*
 
 SDL_Surface* RasteriseInBands(const std::string& bytes, int w, int h, int threads) { return InBands(bytes, w, h, threads, nullptr); }
 
+bool IsSvgName(const std::string& name) { return name.size() >= 4 && SDL_strcasecmp(name.c_str() + name.size() - 4, ".svg") == 0; }
+
 SDL_Surface* Rasterise(const std::string& bytes, int w, int h) {
     const ImageLibrary* img = ImageLibrary::Get();
     if (!img) return nullptr;

@@ -15,6 +15,8 @@
 
 namespace engine::svg {
 
+// Whether a file or location names an SVG (".svg", any case).
+bool IsSvgName(const std::string& name);
 // The SVG at w x h (0: from the other side and the picture's aspect); null if it cannot be read.
 SDL_Surface* Rasterise(const std::string& bytes, int w, int h);
 // The cores this process may run on (1 without threads).

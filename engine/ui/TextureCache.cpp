@@ -9,7 +9,6 @@
 #include "engine/ui/TextureCache.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <string_view>
 #include <utility>
@@ -42,13 +41,6 @@ constexpr size_t kLetPixelsGoBytes = 128u << 10;
 constexpr size_t kGraceYieldsTo = 1u << 20;
 
 bool IsWhite(SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255; }
-
-bool EndsWithSvg(const std::string& location) {
-    if (location.size() < 4) return false;
-    std::string ext = location.substr(location.size() - 4);
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext == ".svg";
-}
 
 }  // namespace
 
@@ -476,7 +468,7 @@ TextureCache::Source& TextureCache::LoadSource(const std::string& location) {
         WarnOnce("sprite:" + location, "sprite \"" + location + "\" " + why + "; drawing a flat rectangle");
         return src;
     }
-    src.svg = EndsWithSvg(location);
+    src.svg = svg::IsSvgName(location);
     src.hash = RasterDiskCache::Hash(src.bytes);
     return src;
 }
