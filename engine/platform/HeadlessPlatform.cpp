@@ -12,7 +12,12 @@ HeadlessPlatform::~HeadlessPlatform() { Destroy(); }
 void HeadlessPlatform::Create(int width, int height) {
     width = width > 0 ? width : kDefaultWidth;
     height = height > 0 ? height : kDefaultHeight;
-    _surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    // SDL would clear a surface it made, writing all its pages on this thread at once; memory
+    // from calloc is zero already, and its pages are first written by the first frame (a
+    // reserved block's made present meanwhile).
+    const int pitch = width * 4;
+    _pixels = SDL_calloc(static_cast<size_t>(pitch), static_cast<size_t>(height));
+    _surface = _pixels ? SDL_CreateRGBSurfaceWithFormatFrom(_pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     SDL_Renderer* r = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!r) {
         Log::Error("platform", std::string("offscreen renderer cannot start: ") + SDL_GetError());
@@ -29,6 +34,8 @@ void HeadlessPlatform::Destroy() {
     if (r) SDL_DestroyRenderer(r);
     if (_surface) SDL_FreeSurface(_surface);
     _surface = nullptr;
+    SDL_free(_pixels);
+    _pixels = nullptr;
 }
 
 void HeadlessPlatform::SetWindowSize(int width, int height) {

@@ -32,6 +32,7 @@ private:
     void Destroy();
 
     SDL_Surface* _surface = nullptr;
+    void* _pixels = nullptr;  // the surface's, ours to free
     bool _drawEveryFrame = false;
 };
 
