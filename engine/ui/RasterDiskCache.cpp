@@ -25,7 +25,7 @@ namespace engine {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '5'};
+constexpr char kMagic[8] = {'B', 'P', 'R', 'A', 'S', 'T', '0', '6'};
 constexpr int kMaxSide = 8192;
 
 // How the pixels follow the header. The game's pictures (flat colour, soft edges) shrink 40-50
@@ -278,24 +278,23 @@ RasterDiskCache::Entry RasterDiskCache::LoadAt(const Place& place, uint64_t sour
     std::unique_ptr<char[]> whole;
     if (!contiguous) whole.reset(new char[raw]);
     char* dst = contiguous ? out : whole.get();
+    // The checksum is of the bytes as stored: a coded entry is checked before it is decoded, in
+    // a 50th of the bytes (decoding the same bytes always gives the same pixels).
     bool ok = true;
     if (hd.coding == kRaw) {
-        ok = in.Read(dst, raw);
+        ok = in.Read(dst, raw) && Checksum(dst, raw, HeaderSum(hd)) == hd.checksum;
     } else {
 #ifdef BP_HAVE_LZ4
         // Not zeroed: only the pages the bytes fill become resident.
         std::unique_ptr<char[]> coded(new char[hd.packed]);
-        ok = in.Read(coded.get(), hd.packed) &&
+        ok = in.Read(coded.get(), hd.packed) && Checksum(coded.get(), hd.packed, HeaderSum(hd)) == hd.checksum &&
              LZ4_decompress_safe(coded.get(), dst, static_cast<int>(hd.packed), static_cast<int>(raw)) == static_cast<int>(raw);
 #else
         ok = false;
 #endif
     }
-    uint64_t sum = HeaderSum(hd);
-    if (ok) sum = Checksum(dst, raw, sum);
     if (ok && !contiguous)
         for (uint32_t y = 0; y < hd.h; ++y) std::memcpy(out + static_cast<size_t>(y) * static_cast<size_t>(pitch), dst + y * row, row);
-    ok = ok && sum == hd.checksum;
     target.close(ok);
     if (!ok) return reject("does not match its checksum");
     ++stats.hits;
@@ -353,7 +352,7 @@ void RasterDiskCache::SaveAt(const Place& place, uint64_t sourceHash, int w, int
         }
     }
 #endif
-    hd.checksum = Checksum(pixels, raw, HeaderSum(hd));
+    hd.checksum = Checksum(body, hd.packed, HeaderSum(hd));
     // Written beside, then renamed: a crash leaves no half entry under the real name.
     const fs::path path = EntryPathIn(place.folder, sourceHash, w, h);
     fs::path tmp = path;
