@@ -17,6 +17,7 @@ void HeadlessPlatform::Create(int width, int height) {
     // reserved block's made present meanwhile).
     const int pitch = width * 4;
     _pixels = SDL_calloc(static_cast<size_t>(pitch), static_cast<size_t>(height));
+    if (!_pixels) SDL_OutOfMemory();
     _surface = _pixels ? SDL_CreateRGBSurfaceWithFormatFrom(_pixels, width, height, 32, pitch, SDL_PIXELFORMAT_ARGB8888) : nullptr;
     SDL_Renderer* r = _surface ? SDL_CreateSoftwareRenderer(_surface) : nullptr;
     if (!r) {
