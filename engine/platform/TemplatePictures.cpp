@@ -5,6 +5,7 @@
 #include "engine/core/TemplateContext.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/PictureWarmup.h"
+#include "engine/ui/Text.h"
 
 namespace engine {
 namespace {
@@ -24,9 +25,20 @@ void AskImage(const nlohmann::json& s, Vec2 size) {
     else PictureWarmup::Shape(p.shape, size, p.radius);
 }
 
+void AskText(const nlohmann::json& s, Vec2 size) {
+    QuietContext quiet;
+    Text t;
+    t.Configure(s, quiet);
+    // What a draw would skip is not asked for either.
+    if (t.GetColor().a <= 0.0f) return;
+    PictureWarmup::TextBlock({t.GetText(), t.Font(), t.FontSize(), size, t.Wrap(), t.GetAlign()});
+}
+
 void Walk(const TemplateNode& node) {
-    for (const TemplateComponent& c : node.components)
+    for (const TemplateComponent& c : node.components) {
         if (c.type == "Image") AskImage(c.settings, node.size);
+        else if (c.type == "Text") AskText(c.settings, node.size);
+    }
     for (const TemplateNode& child : node.children) Walk(child);
 }
 

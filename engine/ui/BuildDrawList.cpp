@@ -235,10 +235,10 @@ private:
     void AddText(const Text& text, const Node& node, const Affine2& m) {
         if (text.GetText().empty() || text.GetColor().a <= 0.0f) return;
         const float s = Screen::Scale();
-        const int px = static_cast<int>(std::lround(text.FontSize() * s));
+        const int px = Text::PixelSize(text.FontSize(), s);
         if (px < 1) return;
         const Vec2 size = node.Size();
-        const int wrap = text.Wrap() ? std::max(1, static_cast<int>(std::lround(size.x * s))) : 0;
+        const int wrap = Text::WrapPixels(text.Wrap(), size.x, s);
         const TextureCache::Look look = _cache.LookText(text.GetText(), text.Font(), px, wrap, text.GetAlign());
         if (look.state == TextureCache::Look::State::Missing) {
             // No font at all: a faint block where the text would be.

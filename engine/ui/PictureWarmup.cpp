@@ -15,7 +15,10 @@ void PictureWarmup::SetTaken(bool taken) {
     if (!Context::HasCurrent()) return;
     State& state = Context::Current().Get<State>();
     state.taken = taken;
-    if (!taken) state.requests.clear();
+    if (!taken) {
+        state.requests.clear();
+        state.texts.clear();
+    }
 }
 
 void PictureWarmup::Add(Request r) {
@@ -34,6 +37,21 @@ void PictureWarmup::Sprite(const std::string& location, Vec2 size) {
 void PictureWarmup::Shape(Image::Shape shape, Vec2 size, float radius) {
     if (shape == Image::Shape::Rect) return;
     Add({std::string(), shape, size, radius});
+}
+
+void PictureWarmup::TextBlock(TextRequest r) {
+    if (r.text.empty() || r.fontSize <= 0.0f || !Taken()) return;
+    auto& list = Context::Current().Get<State>().texts;
+    if (list.size() >= kKept) list.erase(list.begin());
+    list.push_back(std::move(r));
+}
+
+std::vector<PictureWarmup::TextRequest> PictureWarmup::TakeTexts() {
+    auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
+    if (!state) return {};
+    std::vector<TextRequest> out;
+    out.swap(state->texts);
+    return out;
 }
 
 std::vector<PictureWarmup::Request> PictureWarmup::Take() {

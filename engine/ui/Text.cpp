@@ -1,5 +1,8 @@
 #include "engine/ui/Text.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/TemplateContext.h"
 
 namespace engine {
@@ -8,6 +11,10 @@ Text::Text() {
     _color = {0.2f, 0.2f, 0.2f, 1.0f};
     _raycastTarget = false;
 }
+
+int Text::PixelSize(float fontSize, float scale) { return static_cast<int>(std::lround(fontSize * scale)); }
+
+int Text::WrapPixels(bool wrap, float width, float scale) { return wrap ? std::max(1, static_cast<int>(std::lround(width * scale))) : 0; }
 
 void Text::Configure(const nlohmann::json& s, TemplateContext& context) {
     _text = context.String(s, "text", _text);

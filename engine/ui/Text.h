@@ -31,6 +31,11 @@ public:
     const std::string& Font() const { return _font; }
     void SetFont(std::string location) { _font = std::move(location); }
 
+    // What a text is rasterised at on a canvas of `scale`: its glyph size in pixels, and the width
+    // it wraps at (0: no wrap) for a node `width` canvas units wide.
+    static int PixelSize(float fontSize, float scale);
+    static int WrapPixels(bool wrap, float width, float scale);
+
     // Settings: text, fontSize, color, align, valign, wrap, raycast, font.
     void Configure(const nlohmann::json& settings, TemplateContext& context) override;
 

@@ -407,6 +407,7 @@ void TextureCache::BeginFrame() {
     // Names of keys drawn long ago are not worth keeping without bound (a counting text).
     if (_names.size() > kNamesKept) _names.clear();
     _frameStart = std::chrono::steady_clock::now();
+    _textsAtFrameStart = _stats.textRasterisations;
     HandOver();
     if (_rootsGeneration == FileResolver::Generation()) return;
     _rootsGeneration = FileResolver::Generation();
@@ -1062,6 +1063,7 @@ void TextureCache::SceneChanged() {
 }
 
 void TextureCache::EndFrame() {
+    DrawTextAhead();
     ++_frame;
     _coming = 0;
     EvictOverBudget(_frame - 1, 0);
@@ -1258,13 +1260,17 @@ void TextureCache::Land(PictureWorker::Result& r) {
 
 void TextureCache::StartWarmups() {
     std::vector<PictureWarmup::Request> asked = PictureWarmup::Take();
-    // Without the worker (or a disk cache to put them in) nothing is made ahead on the main thread.
+    std::vector<PictureWarmup::TextRequest> texts = PictureWarmup::TakeTexts();
+    // Without the worker (or a disk cache to put them in) nothing is made ahead.
     if (!_worker || !RasterDiskCache::Enabled()) {
         _warmups.clear();
+        _aheadTexts.clear();
         return;
     }
     for (auto& r : asked) _warmups.push_back(std::move(r));
     while (_warmups.size() > PictureWarmup::kKept) _warmups.pop_front();
+    for (auto& t : texts) _aheadTexts.push_back(std::move(t));
+    while (_aheadTexts.size() > PictureWarmup::kKept) _aheadTexts.pop_front();
     // One at a time: what a frame waits for never queues behind more than the one being made.
     if (std::any_of(_flights.begin(), _flights.end(), [](const auto& f) { return f.second.ahead; })) return;
     _warmupBlocked = false;
@@ -1293,6 +1299,45 @@ void TextureCache::StartWarmups() {
         DrawItem item;
         item.key = look.key;
         if (StartFlight(item, entry, true)) return;
+    }
+}
+
+void TextureCache::DrawTextAhead() {
+    if (_aheadTexts.empty()) return;
+    if (!_worker || !RasterDiskCache::Enabled()) {
+        _aheadTexts.clear();
+        return;
+    }
+    // Texts are drawn here, on the main thread: only in a frame that did little itself.
+    if (_madeThisFrame > 0 || _stats.textRasterisations != _textsAtFrameStart ||
+        std::chrono::steady_clock::now() - _frameStart >= _aheadTextTime)
+        return;
+    const float scale = Screen::Scale();
+    // Looking one up reads its entry's header: a warm start finds them all there, a few a frame.
+    for (size_t n = 0; n < kWarmupsPerFrame && !_aheadTexts.empty(); ++n) {
+        const PictureWarmup::TextRequest q = std::move(_aheadTexts.front());
+        _aheadTexts.pop_front();
+        const int px = Text::PixelSize(q.fontSize, scale);
+        if (px < 1) continue;
+        TextureKey key;
+        key.kind = DrawKind::Text;
+        key.name = &q.text;
+        key.font = &q.font;
+        key.w = px, key.h = Text::WrapPixels(q.wrap, q.size.x, scale);
+        key.variant = static_cast<int>(q.align);
+        key.Seal();
+        const std::string& entry = EntryKey(key);
+        // Held, known or on disk already; or in no font file of its own, so never kept.
+        if (_textures.count(entry) || _known.count(entry)) continue;
+        const uint64_t hash = TextHash(key);
+        if (!hash || PeekDisk(entry, hash, key.w, key.h, nullptr)) continue;
+        SDL_Surface* surface = RenderText(key);
+        if (!surface) continue;
+        ++_stats.textsAhead;
+        // Known from now on as saved (a fallback face's is not saved, and is drawn when shown).
+        PeekDisk(entry, hash, key.w, key.h, nullptr);
+        SDL_FreeSurface(surface);
+        return;
     }
 }
 

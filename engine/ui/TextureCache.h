@@ -45,6 +45,7 @@ public:
         uint64_t shapeRasterisations = 0;
         uint64_t textRasterisations = 0;
         uint64_t textsFromDisk = 0;  // text blocks read from the disk cache instead
+        uint64_t textsAhead = 0;     // of the rasterised, those asked for ahead of need
         uint64_t tintBakes = 0;
         uint64_t turnBakes = 0;  // quarter-turned or mirrored copies made
         uint64_t evictions = 0;
@@ -119,8 +120,11 @@ public:
         _makeTime = play;
         _showMakeTime = show;
     }
+    // How long a frame may have drawn for and still draw a text asked for ahead at its end.
+    void SetAheadTextTime(std::chrono::microseconds t) { _aheadTextTime = t; }
     // Pictures asked for ahead of need still to be made (the window keeps its frames coming
-    // meanwhile, one at a time being made).
+    // meanwhile, one at a time being made). Texts asked for ahead do not keep an idle window
+    // awake: they are drawn in the frames that come.
     bool WarmingUp() const;
     // Jobs the worker has queued or running for this cache (0 without it).
     size_t WorkerBusy() const { return _worker ? _worker->Busy() : 0; }
@@ -208,8 +212,11 @@ public:
     // And the time a frame spends making them by default (SetMakeTime).
     static constexpr std::chrono::microseconds kMakeTime{3000};
     static constexpr std::chrono::microseconds kShowMakeTime{12000};
-    // Pictures asked for ahead of need that a frame looks up, at most.
+    // Pictures (and texts) asked for ahead of need that a frame looks up, at most.
     static constexpr size_t kWarmupsPerFrame = 16;
+    // A text asked for ahead is drawn (on the main thread) at the end of a frame that drew for
+    // less than this and made no texture: one a frame, about a millisecond each at 1080x2376.
+    static constexpr std::chrono::microseconds kAheadTextFrame{1500};
     // Textures held and a picture being rasterised ahead of need (about twice its pixels for a
     // moment) together, at most: about what a frame of the game holds at its fullest (the
     // clearance panel over a level, 30 MB at 1080x2376), so a picture made ahead never adds to
@@ -402,6 +409,9 @@ private:
     // Looks up what was asked for ahead of need, and has the worker rasterise the next one that
     // is nowhere yet (after the frame's own pictures; one at a time).
     void StartWarmups();
+    // At the end of a frame that did little, the next text asked for ahead that is nowhere yet,
+    // drawn into the disk cache (no texture is kept).
+    void DrawTextAhead();
     // Starts the worker on pictures a frame waits for, within the bounds.
     void StartFlights(const std::vector<Wanted>& wanted);
     // One picture: read from disk when it is known there (tinted: into its tinted copy), else
@@ -418,6 +428,8 @@ private:
     std::unordered_map<uint64_t, Flight> _abandoned;             // by job, until its result comes
     std::vector<PictureWorker::Result> _results;                 // taken, not handed over yet
     std::deque<PictureWarmup::Request> _warmups;
+    std::deque<PictureWarmup::TextRequest> _aheadTexts;
+    uint64_t _textsAtFrameStart = 0;
     // The next picture asked for ahead waits for room: nothing to feed until a frame makes some,
     // so an idle window may sleep meanwhile.
     bool _warmupBlocked = false;
@@ -428,6 +440,7 @@ private:
     std::chrono::steady_clock::time_point _frameStart{};
     std::chrono::microseconds _readWait = kReadWait;
     std::chrono::microseconds _makeTime = kMakeTime, _showMakeTime = kShowMakeTime;
+    std::chrono::microseconds _aheadTextTime = kAheadTextFrame;
 };
 
 }  // namespace engine

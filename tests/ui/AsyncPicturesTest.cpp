@@ -357,6 +357,50 @@ TEST(AsyncPicturesTest, PicturesAskedForAheadAreRasterisedOnceAndReadWhenShown) 
     }
 }
 
+// Texts asked for ahead are drawn on the main thread, one at the end of each quiet frame, into
+// the disk cache only; shown, they are read from it. Without the worker nothing is drawn ahead.
+TEST(AsyncPicturesTest, TextsAskedForAheadAreDrawnOneAFrameAndReadWhenShown) {
+    TempDir package("bp-async-font");
+    fs::create_directories(package.Path() / "Fonts");
+    fs::copy_file(fs::path(BP_BINARY_DIR) / "DefaultPackage/Fonts/GameFont.otf", package.Path() / "Fonts/GameFont.otf");
+    const std::vector<std::pair<std::string, engine::Vec2>> texts = {{"第2关", {1200, 200}}, {"下一关 下一关 下一关", {600, 400}}};
+    for (const bool worker : {true, false}) {
+        SCOPED_TRACE(worker ? "with the worker" : "without it");
+        TempDir dir("bp-async");
+        Start start(dir.Path(), worker);
+        engine::FileResolver::SetSearchRoots({uitest::DataDir(), package.Path()});
+        // However slow the build, its frames count as quiet.
+        start.Cache().SetAheadTextTime(std::chrono::seconds{60});
+        start.Draw();
+        const size_t held = start.Cache().GetStats().liveBytes;
+        for (const auto& [words, size] : texts)
+            engine::PictureWarmup::TextBlock({words, engine::Text::kDefaultFont, 90, size, true, engine::Text::Align::Center});
+        engine::PictureWarmup::TextBlock({"", engine::Text::kDefaultFont, 90, {600, 400}, true, engine::Text::Align::Center});
+        start.world.Step(uitest::kFrame);
+        start.Draw();
+        EXPECT_EQ(start.Cache().GetStats().textsAhead, worker ? 1u : 0u) << "one a frame";
+        for (int i = 0; i < 3; ++i) {
+            start.world.Step(uitest::kFrame);
+            start.Draw();
+        }
+        const auto ahead = start.Cache().GetStats();
+        EXPECT_EQ(ahead.textsAhead, worker ? 2u : 0u);
+        EXPECT_EQ(ahead.textRasterisations, worker ? 2u : 0u);
+        EXPECT_EQ(RasterDiskCache::GetStats().written, worker ? 2u : 0u);
+        EXPECT_EQ(ahead.liveBytes, held) << "no texture is made for what is not shown";
+        for (const auto& [words, size] : texts) {
+            auto* t = start.Add(start.canvas, words, {0, 0}, size)->AddComponent<engine::Text>();
+            t->SetText(words);
+            t->SetFontSize(90);
+        }
+        start.world.Step(uitest::kFrame);
+        start.platform->DrawComplete();
+        const auto shown = start.Cache().GetStats();
+        EXPECT_EQ(shown.textRasterisations, 2u) << "drawn once, ahead or when shown";
+        EXPECT_EQ(shown.textsFromDisk, worker ? 2u : 0u);
+    }
+}
+
 // A picture asked for ahead that has no room yet (it would pass the memory kept for making
 // pictures ahead) is tried again at the next frame; meanwhile it does not keep an idle window
 // awake.
