@@ -50,9 +50,17 @@ void SceneHome::Start() {
     }
     _windowHandle->InstantiateSync(CanvasDesktop.Get());
     StartCoroutine(IE_LoadRewardAd());
-    // Where the home window leads: the level select, and the level window with the first level.
-    for (const char* next : {"UISelect", "SelectPassButton", "PassUI"}) engine::WarmTemplatePictures(next);
+    // Where the home window leads: the level window with the first level (its start button) and
+    // the level select, asked for in the order a player is likelier to take them (oldest first
+    // out): one who has passed a level picks the next in the select.
+    const auto select = [] {
+        for (const char* next : {"UISelect", "SelectPassButton"}) engine::WarmTemplatePictures(next);
+    };
+    const bool fresh = SaveManager::LoadPassData() == 0;
+    if (!fresh) select();
+    engine::WarmTemplatePictures("PassUI");
     WarmPass(1);
+    if (fresh) select();
 }
 
 void SceneHome::LoadPassTemplate(int32_t pass) {
