@@ -1276,8 +1276,14 @@ void TextureCache::StartWarmups() {
     _warmupBlocked = false;
     const float scale = Screen::Scale();
     for (size_t n = 0; n < kWarmupsPerFrame && !_warmups.empty(); ++n) {
-        const PictureWarmup::Request& next = _warmups.front();
-        const int w = RasterSize(next.size.x * scale), h = RasterSize(next.size.y * scale);
+        const PictureWarmup::Request q = std::move(_warmups.front());
+        _warmups.pop_front();
+        const int w = RasterSize(q.size.x * scale), h = RasterSize(q.size.y * scale);
+        const Look look = q.sprite.empty() ? LookShape(q.shape, q.size, q.radius, w, h) : LookSprite(q.sprite, w, h);
+        // Held, on disk, or nowhere to be had: nothing to do (and no room to wait for).
+        if (look.state != Look::State::Unknown || !look.waiting) continue;
+        const std::string& entry = EntryKey(look.key);
+        if (_flights.count(entry)) continue;
         // Rasterising holds the picture about twice over for a moment: for a large one what this
         // frame does not draw makes room first, and it waits while that and the textures held
         // would pass kAheadBytes.
@@ -1286,16 +1292,10 @@ void TextureCache::StartWarmups() {
             if (2 * bytes < kAheadBytes) EvictOverBudget(_frame, 0, kAheadBytes - 2 * bytes);
             if (_bytes + _flightBytes + 2 * bytes > kAheadBytes) {
                 _warmupBlocked = true;
+                _warmups.push_front(q);
                 return;
             }
         }
-        const PictureWarmup::Request q = std::move(_warmups.front());
-        _warmups.pop_front();
-        const Look look = q.sprite.empty() ? LookShape(q.shape, q.size, q.radius, w, h) : LookSprite(q.sprite, w, h);
-        // Held, on disk, or nowhere to be had: nothing to do.
-        if (look.state != Look::State::Unknown || !look.waiting) continue;
-        const std::string& entry = EntryKey(look.key);
-        if (_flights.count(entry)) continue;
         DrawItem item;
         item.key = look.key;
         if (StartFlight(item, entry, true)) return;

@@ -357,6 +357,24 @@ TEST(AsyncPicturesTest, PicturesAskedForAheadAreRasterisedOnceAndReadWhenShown) 
     }
 }
 
+// A picture asked for ahead that is made already holds up nothing behind it, however large:
+// only one still to rasterise waits for room.
+TEST(AsyncPicturesTest, APictureAskedForAheadThatIsMadeAlreadyHoldsUpNothing) {
+    TempDir dir("bp-async");
+    Start start(dir.Path());
+    start.Sprite(start.canvas, "Huge", {0, 0}, {4000, 4400});  // 2000 x 2200 pixels: held, and on disk
+    start.platform->DrawComplete();
+    engine::PictureWarmup::Sprite("star.svg", {4000, 4400});
+    engine::PictureWarmup::Shape(engine::Image::Shape::Rounded, {700, 500}, 60);
+    for (int i = 0; i < 3; ++i) {
+        start.world.Step(uitest::kFrame);
+        start.Draw();
+        start.AwaitWorker();
+    }
+    EXPECT_EQ(start.Cache().GetStats().aheadRasterisations, 1u);
+    EXPECT_FALSE(start.Cache().WarmingUp());
+}
+
 // Texts asked for ahead are drawn on the main thread, one at the end of each quiet frame, into
 // the disk cache only; shown, they are read from it. Without the worker nothing is drawn ahead.
 TEST(AsyncPicturesTest, TextsAskedForAheadAreDrawnOneAFrameAndReadWhenShown) {
