@@ -41,6 +41,7 @@ public:
     static void Sprite(const std::string& location, Vec2 size);
     // A rounded rectangle or an ellipse drawn without a sprite (a plain rectangle is a fill).
     static void Shape(Image::Shape shape, Vec2 size, float radius);
+    // A text block; an empty text is nothing to make.
     static void TextBlock(TextRequest r);
     // Everything asked for since the last call, oldest first.
     static std::vector<Request> Take();

@@ -279,7 +279,7 @@ RasterDiskCache::Entry RasterDiskCache::LoadAt(const Place& place, uint64_t sour
     if (!contiguous) whole.reset(new char[raw]);
     char* dst = contiguous ? out : whole.get();
     // The checksum is of the bytes as stored: a coded entry is checked before it is decoded, in
-    // a 50th of the bytes (decoding the same bytes always gives the same pixels).
+    // far fewer bytes than its pixels (decoding the same bytes always gives the same pixels).
     bool ok = true;
     if (hd.coding == kRaw) {
         ok = in.Read(dst, raw) && Checksum(dst, raw, HeaderSum(hd)) == hd.checksum;

@@ -51,8 +51,8 @@ void SceneHome::Start() {
     _windowHandle->InstantiateSync(CanvasDesktop.Get());
     StartCoroutine(IE_LoadRewardAd());
     // Where the home window leads: the level window with the first level (its start button) and
-    // the level select, asked for in the order a player is likelier to take them (oldest first
-    // out): one who has passed a level picks the next in the select.
+    // the level select, the likelier first (what is asked first is made first): a player who
+    // has passed a level picks the next one in the select.
     const auto select = [] {
         for (const char* next : {"UISelect", "SelectPassButton"}) engine::WarmTemplatePictures(next);
     };
