@@ -21,12 +21,26 @@ void PictureWarmup::SetTaken(bool taken) {
     }
 }
 
+template <class T>
+void PictureWarmup::Keep(std::vector<T> State::*list, T r) {
+    auto& kept = Context::Current().Get<State>().*list;
+    // Nobody takes them (no renderer): the oldest go first.
+    if (kept.size() >= kKept) kept.erase(kept.begin());
+    kept.push_back(std::move(r));
+}
+
+template <class T>
+std::vector<T> PictureWarmup::TakeAll(std::vector<T> State::*list) {
+    auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
+    if (!state) return {};
+    std::vector<T> out;
+    out.swap(state->*list);
+    return out;
+}
+
 void PictureWarmup::Add(Request r) {
     if (r.size.x <= 0.0f || r.size.y <= 0.0f || !Taken()) return;
-    auto& list = Context::Current().Get<State>().requests;
-    // Nobody takes them (no renderer): the oldest go first.
-    if (list.size() >= kKept) list.erase(list.begin());
-    list.push_back(std::move(r));
+    Keep(&State::requests, std::move(r));
 }
 
 void PictureWarmup::Sprite(const std::string& location, Vec2 size) {
@@ -41,25 +55,11 @@ void PictureWarmup::Shape(Image::Shape shape, Vec2 size, float radius) {
 
 void PictureWarmup::TextBlock(TextRequest r) {
     if (r.text.empty() || r.fontSize <= 0.0f || !Taken()) return;
-    auto& list = Context::Current().Get<State>().texts;
-    if (list.size() >= kKept) list.erase(list.begin());
-    list.push_back(std::move(r));
+    Keep(&State::texts, std::move(r));
 }
 
-std::vector<PictureWarmup::TextRequest> PictureWarmup::TakeTexts() {
-    auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
-    if (!state) return {};
-    std::vector<TextRequest> out;
-    out.swap(state->texts);
-    return out;
-}
+std::vector<PictureWarmup::TextRequest> PictureWarmup::TakeTexts() { return TakeAll(&State::texts); }
 
-std::vector<PictureWarmup::Request> PictureWarmup::Take() {
-    auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
-    if (!state) return {};
-    std::vector<Request> out;
-    out.swap(state->requests);
-    return out;
-}
+std::vector<PictureWarmup::Request> PictureWarmup::Take() { return TakeAll(&State::requests); }
 
 }  // namespace engine

@@ -57,6 +57,11 @@ private:
         bool taken = false;
     };
     static void Add(Request r);
+    // Appends to one of the lists, the oldest going past kKept; and empties one.
+    template <class T>
+    static void Keep(std::vector<T> State::*list, T r);
+    template <class T>
+    static std::vector<T> TakeAll(std::vector<T> State::*list);
 };
 
 }  // namespace engine

@@ -96,6 +96,14 @@ struct Start {
     void AwaitWorker() {
         for (int i = 0; i < 20000 && Cache().WorkerBusy() > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    // Frames, each waiting for the worker to finish what it was given (pictures asked for ahead).
+    void FramesAwaitingWorker(int frames) {
+        for (int i = 0; i < frames; ++i) {
+            world.Step(uitest::kFrame);
+            Draw();
+            AwaitWorker();
+        }
+    }
     // The whole frame as pictures made in the frame draw it.
     std::vector<Uint32> SyncRedraw() {
         platform->SetPictureWorker(false);
@@ -332,11 +340,7 @@ TEST(AsyncPicturesTest, PicturesAskedForAheadAreRasterisedOnceAndReadWhenShown) 
         engine::PictureWarmup::Shape(engine::Image::Shape::Rounded, {700, 500}, 60);
         engine::PictureWarmup::Shape(engine::Image::Shape::Rect, {700, 500}, 0);  // a fill: nothing to make
         engine::PictureWarmup::Sprite("missing.svg", {100, 100});
-        for (int i = 0; i < 3; ++i) {
-            start.world.Step(uitest::kFrame);
-            start.Draw();
-            start.AwaitWorker();
-        }
+        start.FramesAwaitingWorker(3);
         start.Draw();
         const auto ahead = start.Cache().GetStats();
         EXPECT_EQ(ahead.aheadRasterisations, worker ? 2u : 0u);
@@ -366,11 +370,7 @@ TEST(AsyncPicturesTest, APictureAskedForAheadThatIsMadeAlreadyHoldsUpNothing) {
     start.platform->DrawComplete();
     engine::PictureWarmup::Sprite("star.svg", {4000, 4400});
     engine::PictureWarmup::Shape(engine::Image::Shape::Rounded, {700, 500}, 60);
-    for (int i = 0; i < 3; ++i) {
-        start.world.Step(uitest::kFrame);
-        start.Draw();
-        start.AwaitWorker();
-    }
+    start.FramesAwaitingWorker(3);
     EXPECT_EQ(start.Cache().GetStats().aheadRasterisations, 1u);
     EXPECT_FALSE(start.Cache().WarmingUp());
 }
@@ -428,11 +428,7 @@ TEST(AsyncPicturesTest, APictureAskedForAheadWithoutRoomLetsAnIdleWindowSleep) {
     start.Screen("Screen");
     start.platform->DrawComplete();
     engine::PictureWarmup::Sprite("star.svg", {4000, 4400});  // 2000 x 2200 pixels here, held twice while made
-    for (int i = 0; i < 3; ++i) {
-        start.world.Step(uitest::kFrame);
-        start.Draw();
-        start.AwaitWorker();
-    }
+    start.FramesAwaitingWorker(3);
     EXPECT_EQ(start.Cache().GetStats().aheadRasterisations, 0u);
     EXPECT_FALSE(start.Cache().WarmingUp());
 }
