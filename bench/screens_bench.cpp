@@ -100,6 +100,9 @@ int main(int argc, char** argv) {
          "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\n"
          "tap PassUI/Clearance/Clearance/NextLevelButton\ntap PassUI/Events/Buttons/PromptButton\nwait 3\n",
          nullptr, "PassUI/Prompt", 0},
+        {"clearance panel appearing (shown and hidden every frame)",
+         "until UIHome shown\ntap UIHome/Events/Buttons/StartGameButton\ntap Pass1/Events/Buttons/ExitButton\nwait 3\n",
+         nullptr, "PassUI/Clearance", 1},
         {"level 3 drag", nullptr, drag},
         {"level 7 tube tap", "until UIHome shown\ntap UIHome/Events/Buttons/SelectLevelButton\ntap UISelect/Events/Buttons/Pass/#6\nwait 1\n",
          [](int i) { return std::string(i % 2 == 0 ? "press Pass7/Tubes/2\n" : "release\n"); }, nullptr, 1, 2, true},

@@ -14,6 +14,7 @@
 //                     what it did, on standard error
 //   --sync-pictures   pictures made in the frame that draws them
 //   --unpaced         frames back to back
+//   --animate         the screen fades and panel pop-ins played, as a window plays them
 //   --think S         S seconds on the clearance panel and the home window before the tap that
 //                     brings the next level (a player reading them; the robot taps at once)
 //   level  N  coldShowMs  warmShowMs  coldMedianMs  coldWorstMs  warmMedianMs  warmWorstMs
@@ -124,6 +125,7 @@ struct Mode {
     bool async = true;
     bool paced = true;
     double think = 0.0;
+    bool animate = false;
 };
 
 double slowMs = -1;  // --slow: level frames over this are described on stderr
@@ -144,7 +146,8 @@ public:
         const auto t1 = Clock::now();
         const int shown = ShownLevel();
         const bool waiting = Waiting(r);
-        if (shown != _current && shown > 0) {
+        // Shown: the first frame painted with it (a frame that kept the last picture is not).
+        if (shown != _current && shown > 0 && r.FramesPainted() != painted) {
             // The first drawn frame with the new level: timed from the release that asked for it.
             levels[static_cast<size_t>(shown)].showMs = Ms(t1 - _released);
             _current = shown;
@@ -196,7 +199,11 @@ public:
     double GameTime() const override { return _app.GameTime(); }
     int WindowWidth() const override { return _app.WindowWidth(); }
     int WindowHeight() const override { return _app.WindowHeight(); }
-    void PointerDown(float x, float y) override { _app.PointerDown(x, y); }
+    void PointerDown(float x, float y) override {
+        // Nobody taps what is not on the screen yet.
+        while (static_cast<engine::HeadlessPlatform&>(_app.GetPlatform()).GetRenderer().Holding()) StepFrame();
+        _app.PointerDown(x, y);
+    }
     void PointerMove(float x, float y) override { _app.PointerMove(x, y); }
     void PointerUp() override {
         _app.PointerUp();
@@ -241,6 +248,7 @@ Walk PlayWalk(const std::string& script, int w, int h, const fs::path& data, con
     GameOptions o;
     o.headless = true;
     o.draw = true;
+    o.animate = mode.animate;
     o.width = w;
     o.height = h;
     o.seed = 1;
@@ -335,6 +343,7 @@ int main(int argc, char** argv) {
         else if (a == "--slow" && i + 1 < argc) slowMs = std::strtod(argv[++i], nullptr);
         else if (a == "--sync-pictures") mode.async = false;
         else if (a == "--unpaced") mode.paced = false;
+        else if (a == "--animate") mode.animate = true;
         else if (a == "--think" && i + 1 < argc) mode.think = std::strtod(argv[++i], nullptr);
         else {
             std::fprintf(stderr, "walk_bench: unknown option %s\n", a.c_str());

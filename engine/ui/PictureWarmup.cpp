@@ -1,5 +1,6 @@
 #include "engine/ui/PictureWarmup.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Context.h"
@@ -56,6 +57,18 @@ void PictureWarmup::Shape(Image::Shape shape, Vec2 size, float radius) {
 void PictureWarmup::TextBlock(TextRequest r) {
     if (r.text.empty() || r.fontSize <= 0.0f || !Taken()) return;
     Keep(&State::texts, std::move(r));
+}
+
+void PictureWarmup::ShowWhole(int frames, bool inFrame) {
+    if (frames <= 0 || !Taken()) return;
+    Whole& whole = Context::Current().Get<State>().showWhole;
+    whole.inFrame = whole.frames == 0 ? inFrame : whole.inFrame || inFrame;
+    whole.frames = std::max(whole.frames, frames);
+}
+
+PictureWarmup::Whole PictureWarmup::TakeShowWhole() {
+    auto* state = Context::HasCurrent() ? Context::Current().Find<State>() : nullptr;
+    return state ? std::exchange(state->showWhole, Whole{}) : Whole{};
 }
 
 std::vector<PictureWarmup::TextRequest> PictureWarmup::TakeTexts() { return TakeAll(&State::texts); }

@@ -46,6 +46,19 @@ public:
     // Everything asked for since the last call, oldest first.
     static std::vector<Request> Take();
     static std::vector<TextRequest> TakeTexts();
+    // The window coming in is shown whole: up to `frames` next frames that still wait for a
+    // picture are not painted (the last picture stays), so it does not fill in before the
+    // player's eyes. inFrame: those frames still wait for reads of the disk cache within their
+    // share of the frame, to show in the first if they can (a level, whose show is what the
+    // player waits for); otherwise they do not wait, and the reads go on beside the next frame
+    // (a panel, shown a frame later rather than in one long frame).
+    static void ShowWhole(int frames, bool inFrame);
+    struct Whole {
+        int frames = 0;  // 0: nothing asked
+        bool inFrame = true;
+    };
+    // What was asked since the last call (the longest hold; in the frame if any asked it).
+    static Whole TakeShowWhole();
     // Whether anything takes the requests: a texture cache with its worker says so.
     static bool Taken();
     static void SetTaken(bool taken);
@@ -54,6 +67,7 @@ private:
     struct State {
         std::vector<Request> requests;
         std::vector<TextRequest> texts;
+        Whole showWhole;
         bool taken = false;
     };
     static void Add(Request r);

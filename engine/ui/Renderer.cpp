@@ -6,6 +6,7 @@
 #include "engine/core/Screen.h"
 #include "engine/ui/BuildDrawList.h"
 #include "engine/ui/Damage.h"
+#include "engine/ui/PictureWarmup.h"
 #include "engine/ui/ReplaySdl.h"
 
 namespace engine {
@@ -29,9 +30,15 @@ SDL_Surface* Renderer::BlendSurface() const {
     return window ? SDL_GetWindowSurface(window) : nullptr;
 }
 
+void Renderer::HoldWhileWaiting(int frames, bool inFrame) {
+    _holdInFrame = _hold == 0 ? inFrame : _holdInFrame || inFrame;
+    _hold = std::max(_hold, frames);
+}
+
 bool Renderer::DrawScene() {
     ++_framesDrawn;
-    _cache.BeginFrame();
+    if (const PictureWarmup::Whole whole = PictureWarmup::TakeShowWhole(); whole.frames > 0) HoldWhileWaiting(whole.frames, whole.inFrame);
+    _cache.BeginFrame(_hold > 0 && _holdInFrame);
     std::swap(_list, _last);
     const auto record = [&] {
         BuildDrawList(_list, _cache, {ToByte(_clear.r), ToByte(_clear.g), ToByte(_clear.b), ToByte(_clear.a)});
@@ -39,8 +46,21 @@ bool Renderer::DrawScene() {
         _cache.Prepare(_list, _list.TopCover());
     };
     record();
-    // What the frame waited for came within its share of the frame: recorded again with it.
-    if (_cache.AwaitReads()) record();
+    // What the frame waited for came within its share of the frame: recorded again with it. A
+    // frame that may keep the last picture does not wait: the reads go on beside the next one.
+    if ((_hold == 0 || _holdInFrame) && _cache.AwaitReads()) record();
+    _held = false;
+    if (_hold > 0) {
+        --_hold;
+        if (_cache.Waiting() && _framesPainted > 0) {
+            // Kept as it is: the next frame is compared with what the target shows.
+            std::swap(_list, _last);
+            _cache.EndFrame();
+            _held = true;
+            return false;
+        }
+        _hold = 0;
+    }
     const DamageTarget target = _invalid ? DamageTarget::Lost : _partial ? DamageTarget::Keeps : DamageTarget::Repaints;
     const Damage damage = ComputeDamage(_last, _list, target);
     if (damage.Empty()) {

@@ -42,6 +42,13 @@ public:
     // picture (nothing to present).
     bool DrawScene();
 
+    // Up to `frames` next frames that still wait for a picture being made are not painted: the
+    // target keeps the last picture, so a window coming in shows whole instead of filling in.
+    // inFrame: they still wait for disk cache reads within their share of the frame first.
+    void HoldWhileWaiting(int frames, bool inFrame);
+    // The last DrawScene kept the last picture for a picture still being made.
+    bool Holding() const { return _held; }
+
     // The next DrawScene repaints the whole window (a new target, or a benchmark of full frames).
     void Invalidate() { _invalid = true; }
 
@@ -69,6 +76,9 @@ private:
     uint64_t _framesDrawn = 0;
     uint64_t _framesPainted = 0;
     uint64_t _walks = 0;
+    int _hold = 0;
+    bool _holdInFrame = true;
+    bool _held = false;
     bool _invalid = true;
     bool _partial = false;  // the target keeps its pixels between frames
     DrawList _list, _last;

@@ -402,7 +402,8 @@ void TextureCache::ForgetPrefix(const std::string& prefix) {
     std::erase_if(_letGo, [&](const std::string& k) { return k.starts_with(prefix); });
 }
 
-void TextureCache::BeginFrame() {
+void TextureCache::BeginFrame(bool showsWindow) {
+    _showsWindow = showsWindow;
     _collided.clear();
     // Names of keys drawn long ago are not worth keeping without bound (a counting text).
     if (_names.size() > kNamesKept) _names.clear();
@@ -1181,11 +1182,11 @@ void TextureCache::HandOver() {
 }
 
 bool TextureCache::MayMake(size_t bytes) const {
-    // The first is always made; the frame a scene comes in may spend longer: it is the one the
-    // player waits for.
+    // The first is always made; the frame a scene comes in, or that shows a window whole, may
+    // spend longer: it is the one the player waits for.
     if (_madeThisFrame == 0) return true;
-    const auto share = _graceFrom == _frame ? _showMakeTime : _makeTime;
-    return _madeThisFrame + bytes <= kMakeBytesPerFrame && std::chrono::steady_clock::now() - _frameStart < share;
+    const auto share = _graceFrom == _frame || _showsWindow ? _showMakeTime : _makeTime;
+    return _madeThisFrame + bytes <= (_showsWindow ? 2 * kMakeBytesPerFrame : kMakeBytesPerFrame) && std::chrono::steady_clock::now() - _frameStart < share;
 }
 
 void TextureCache::Land(PictureWorker::Result& r) {
@@ -1392,7 +1393,7 @@ bool TextureCache::StartFlight(const DrawItem& item, const std::string& entry, b
             const size_t bytes = static_cast<size_t>(k->second.w) * static_cast<size_t>(k->second.h) * 4;
             // Past the frame's share of new textures, or of textures being filled: a later frame.
             if (!MayMake(bytes)) return false;
-            if (_flightBytes > 0 && _flightBytes + bytes > kFlightBytes) return false;
+            if (_flightBytes > 0 && _flightBytes + bytes > (_showsWindow ? 2 * kFlightBytes : kFlightBytes)) return false;
             // A tinted copy is an ARGB texture the entry's pixels are read into and tinted in place.
             SDL_Texture* t = SDL_CreateTexture(_renderer, tinted ? Uint32{SDL_PIXELFORMAT_ARGB8888} : k->second.format, SDL_TEXTUREACCESS_STREAMING,
                                                k->second.w, k->second.h);

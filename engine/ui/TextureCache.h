@@ -183,8 +183,10 @@ public:
     static int QuarterTurns(float angle);
 
     // Called before drawing: when the asset search roots have changed, forgets what was made
-    // from files that now resolve elsewhere (or newly resolve), and keeps the rest.
-    void BeginFrame();
+    // from files that now resolve elsewhere (or newly resolve), and keeps the rest. showsWindow:
+    // the frame is to show a window coming in whole, and may spend as long making textures as the
+    // frame a scene comes in.
+    void BeginFrame(bool showsWindow = false);
     // Changes whenever BeginFrame forgot anything: a texture under a known key may now differ.
     uint64_t ContentGeneration() const { return _contentGeneration; }
     // Called once per frame, painted or not.
@@ -371,6 +373,7 @@ private:
     size_t _budget = kDefaultBudget;
     uint64_t _graceFrames = kDefaultGraceFrames;
     uint64_t _graceFrom = 0;  // frame of the last scene change
+    bool _showsWindow = false;  // this frame's BeginFrame was told so
     std::unordered_set<std::string> _letGo;  // keys the budget let go, until made again
     std::unordered_set<const std::string*> _plain;  // entries this frame draws as they are (not through a copy)
 

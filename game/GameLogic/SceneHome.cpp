@@ -14,6 +14,7 @@
 #include "engine/core/TemplateContext.h"
 #include "engine/core/Log.h"
 #include "engine/platform/TemplatePictures.h"
+#include "engine/ui/PictureWarmup.h"
 
 namespace {
 // What a level is drawn from, asked for ahead of need: its template, and the one its code makes
@@ -66,6 +67,8 @@ void SceneHome::Start() {
 void SceneHome::LoadPassTemplate(int32_t pass) {
     auto handle = engine::AssetManager::LoadAssetSync("Pass" + std::to_string(pass));
     handle->InstantiateSync(CanvasDesktop.Get());
+    // Shown when its pictures are in, if that is by the next frame (a level shows within two).
+    engine::PictureWarmup::ShowWhole(1, true);
     handle->Release();
     // The next level's pictures are made while this one is played.
     if (pass >= 1 && pass < PassCount) WarmPass(pass + 1);

@@ -8,6 +8,7 @@
 #include "Tool/BindClick.h"
 #include "engine/core/Log.h"
 #include "engine/core/Lookup.h"
+#include "engine/ui/PictureWarmup.h"
 #include "engine/ui/Text.h"
 
 UIPassWindow::UIPassWindow()
@@ -106,6 +107,9 @@ void UIPassWindow::OnHandleEventMessage(const engine::IEventMessage* message) {
         SoundEventDefine::PlayWin::SendEventMessage();
         auto data = engine::DataAs<PassData>(clearance->Data);
         Show(data && data->pass == PassCount ? Win : Clearance, true);
+        // The panel comes up whole, a frame later while its pictures are read or made (reading
+        // its card's two tinted copies in the frame that paints it made that frame the level's longest).
+        engine::PictureWarmup::ShowWhole(1, false);
     } else if (auto* refresh = dynamic_cast<const HomeEventDefine::RefreshPassUI*>(message);
                refresh && engine::IsMessage<HomeEventDefine::RefreshPassUI>(message)) {
         GetNode()->SetActive(true);
