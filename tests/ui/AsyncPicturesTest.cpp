@@ -175,6 +175,63 @@ TEST(AsyncPicturesTest, AFrameWaitsForItsReadsNotForRasterising) {
     }
 }
 
+// A window asked to show whole (a level coming in, a panel coming up) over a screen already
+// drawn: while its pictures are read or made the frame keeps the last picture, for the frames
+// asked and no more, then shows the window as a full redraw paints it. A level's frame still
+// waits for its reads and shows at once; a panel's does not wait and shows a frame later.
+TEST(AsyncPicturesTest, AWindowShownWholeKeepsTheLastPictureUntilItsPicturesCome) {
+    TempDir warmDir("bp-async-whole");
+    {
+        Start first(warmDir.Path());
+        first.Screen("Screen");
+        first.platform->DrawComplete();
+    }
+    struct Case {
+        const char* name;
+        bool warm;
+        bool inFrame;
+        int held;  // frames kept with the last picture
+    };
+    const std::vector<Case> cases = {
+        {"a panel, its pictures on disk", true, false, 1},
+        {"a level, its pictures on disk", true, true, 0},
+        {"a panel, its pictures rasterised", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir coldDir("bp-async-whole-cold");
+        Start start(c.warm ? warmDir.Path() : coldDir.Path());
+        start.Cache().SetReadWait(std::chrono::seconds{60});  // however slow the build
+        // What is on the screen before: a plain colour, no picture.
+        Node* before = start.Add(start.canvas, "Before", {0, 0}, {1440, 3168});
+        before->AddComponent<engine::Image>()->SetColor({0.2f, 0.4f, 0.6f, 1});
+        const std::vector<Uint32> old = start.Draw();
+        before->SetActive(false);
+        start.Screen("Screen");
+        engine::PictureWarmup::ShowWhole(1, c.inFrame);
+        auto& renderer = start.platform->GetRenderer();
+        const uint64_t painted = renderer.FramesPainted();
+        const std::vector<Uint32> shown = start.Draw();
+        EXPECT_EQ(renderer.Holding(), c.held > 0);
+        EXPECT_EQ(renderer.FramesPainted(), painted + (c.held > 0 ? 0u : 1u));
+        if (c.held > 0) {
+            EXPECT_EQ(shown, old) << "the last picture kept";
+            // The next frame paints, the pictures in or not: a window is held a frame at most.
+            if (c.warm) start.AwaitWorker();
+            start.Draw();
+            EXPECT_FALSE(renderer.Holding());
+            EXPECT_EQ(renderer.FramesPainted(), painted + 1);
+        }
+        if (c.warm) {
+            EXPECT_FALSE(start.Cache().Waiting()) << "complete when first shown";
+        }
+        start.platform->DrawComplete();
+        const std::vector<Uint32> complete = start.Pixels();
+        EXPECT_NE(complete, old);
+        EXPECT_EQ(start.SyncRedraw(), complete);
+    }
+}
+
 // A frame out of time for making textures leaves the rest of its pictures to the next frames,
 // at least one a frame, even warm with all the time in the world to wait for reads; the screen
 // they end with is the one a frame making them all draws.
