@@ -1140,7 +1140,7 @@ bool TextureCache::AwaitReads() {
     auto reading = [&] {
         return std::any_of(_flights.begin(), _flights.end(), [&](const auto& f) { return f.second.read && f.second.wanted == _frame; });
     };
-    const auto until = _frameStart + _readWait;
+    const auto until = _frameStart + (_showsWindow ? _showReadWait : _readWait);
     bool landed = false;
     while (reading() && std::chrono::steady_clock::now() < until) {
         // A read no thread has started (they are rasterising) is done here, not waited for.

@@ -110,8 +110,11 @@ public:
     // them, until the read wait after BeginFrame at most, and takes what came (true: the frame
     // is recorded and prepared again to draw it). Rasterising is never waited for.
     bool AwaitReads();
-    static constexpr std::chrono::microseconds kReadWait{10000};
-    void SetReadWait(std::chrono::microseconds wait) { _readWait = wait; }
+    // A frame that shows a window whole (BeginFrame) waits longer: the textures its reads go
+    // into may have taken much of it (a 975x1725 one took 9.5 ms on this machine's huge pages).
+    static constexpr std::chrono::microseconds kReadWait{10000}, kShowReadWait{14000};
+    // Both waits (tests).
+    void SetReadWait(std::chrono::microseconds wait) { _readWait = _showReadWait = wait; }
     // The time a frame may spend making the textures of pictures that came (HandOver,
     // StartFlight), in play and in the frame a scene comes in; past it, later frames make the
     // rest (a frame always makes one). New memory is cleared page by page: a frame making
@@ -441,7 +444,7 @@ private:
     size_t _madeThisFrame = 0;
     size_t _waiting = 0;
     std::chrono::steady_clock::time_point _frameStart{};
-    std::chrono::microseconds _readWait = kReadWait;
+    std::chrono::microseconds _readWait = kReadWait, _showReadWait = kShowReadWait;
     std::chrono::microseconds _makeTime = kMakeTime, _showMakeTime = kShowMakeTime;
     std::chrono::microseconds _aheadTextTime = kAheadTextFrame;
 };
