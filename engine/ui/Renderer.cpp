@@ -52,7 +52,8 @@ bool Renderer::DrawScene() {
     _held = false;
     if (_hold > 0) {
         --_hold;
-        if (_cache.Waiting() && _framesPainted > 0) {
+        // Only a picture the target still shows is kept (not one a window event spoilt).
+        if (_cache.Waiting() && _framesPainted > 0 && !_invalid) {
             // Kept as it is: the next frame is compared with what the target shows.
             std::swap(_list, _last);
             _cache.EndFrame();

@@ -211,7 +211,8 @@ public:
     void Clear();
 
     // Bytes of new textures a frame makes from the worker's pictures, and of textures the worker
-    // fills at once, at most (always at least one picture): the rest waits for later frames.
+    // fills at once, at most (always at least one picture; twice as many in a frame showing a
+    // window whole, the one the player waits for): the rest waits for later frames.
     static constexpr size_t kMakeBytesPerFrame = 24u << 20;
     static constexpr size_t kFlightBytes = 24u << 20;
     // And the time a frame spends making them by default (SetMakeTime).
