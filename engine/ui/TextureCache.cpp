@@ -576,14 +576,20 @@ TextureCache::Look TextureCache::LookShape(Image::Shape shape, Vec2 size, float 
     return look;
 }
 
+TextureKey TextureCache::TextKey(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align) {
+    TextureKey key;
+    key.kind = DrawKind::Text;
+    key.name = &text;
+    key.font = &font;
+    key.w = pixelSize, key.h = wrapWidth;
+    key.variant = static_cast<int>(align);
+    key.Seal();
+    return key;
+}
+
 TextureCache::Look TextureCache::LookText(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align) {
     Look look;
-    look.key.kind = DrawKind::Text;
-    look.key.name = &text;
-    look.key.font = &font;
-    look.key.w = pixelSize, look.key.h = wrapWidth;
-    look.key.variant = static_cast<int>(align);
-    look.key.Seal();
+    look.key = TextKey(text, font, pixelSize, wrapWidth, align);
     const std::string& entry = EntryKey(look.key);
     if (auto it = _textures.find(entry); it != _textures.end()) {
         look.state = Look::State::Made;
@@ -1320,13 +1326,7 @@ void TextureCache::DrawTextAhead() {
         _aheadTexts.pop_front();
         const int px = Text::PixelSize(q.fontSize, scale);
         if (px < 1) continue;
-        TextureKey key;
-        key.kind = DrawKind::Text;
-        key.name = &q.text;
-        key.font = &q.font;
-        key.w = px, key.h = Text::WrapPixels(q.wrap, q.size.x, scale);
-        key.variant = static_cast<int>(q.align);
-        key.Seal();
+        const TextureKey key = TextKey(q.text, q.font, px, Text::WrapPixels(q.wrap, q.size.x, scale), q.align);
         const std::string& entry = EntryKey(key);
         // Held, known or on disk already; or in no font file of its own, so never kept.
         if (_textures.count(entry) || _known.count(entry)) continue;

@@ -329,6 +329,8 @@ private:
     // a bound of its own instead of the budget (making room for a picture rasterised ahead).
     void EvictOverBudget(uint64_t keepFrom, size_t coming, size_t limit = 0);
     static std::string TintSuffix(SDL_Color tint);
+    // The key of a text block (it points at the words and font name, which must outlive it).
+    static TextureKey TextKey(const std::string& text, const std::string& font, int pixelSize, int wrapWidth, Text::Align align);
     static std::string TurnSuffix(int quarters, bool flipped);
     // The held copy of an entry named by its suffix, if made.
     Entry* FindSuffix(Entry& source, const std::string& suffix, const std::string** key);
